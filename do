@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# Tessivolta's one entry point: ./do setup | build | run [args] | test [ctest args] | bench
+set -euo pipefail
+cd "$(dirname "$0")"
+ROOT=$PWD
+BUILD=${TESSIVOLTA_BUILD:-$ROOT/build}
+RUN=$ROOT/.run            # daemons' sockets and logs for this checkout
+JOBS=$(nproc)
+
+PACKAGES=(
+  cmake ninja-build g++ pkg-config ccache libgtest-dev libssl-dev libyaml-cpp-dev
+  qt6-base-dev qt6-multimedia-dev libmp3lame-dev libsndfile1-dev libcurl4-openssl-dev
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
+  pulseaudio pulseaudio-utils xvfb xauth matchbox-window-manager python3-pyftpdlib
+  sox espeak-ng ffmpeg openssl xdotool libxtst-dev
+)
+
+log() { printf '[do] %s\n' "$*" >&2; }
+
+setup_packages() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  log "installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get -o DPkg::Lock::Timeout=300 update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=300 install -y -qq \
+    --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+setup_content() {
+  if [ -x "$ROOT/battery/make-content" ]; then
+    "$ROOT/battery/make-content"
+  fi
+}
+
+cmd_setup() { setup_packages; setup_content; }
+
+cmd_build() {
+  export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/tessivolta-ccache}
+  if [ ! -f "$BUILD/build.ninja" ]; then
+    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  fi
+  cmake --build "$BUILD" -j "$JOBS" "$@"
+}
+
+# --- daemons the tests and headless runs need, started and stopped by this script ---------
+start_audio() {
+  export XDG_RUNTIME_DIR=$RUN/xdg
+  mkdir -p "$RUN" && mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+  pulseaudio --daemonize=no -n --exit-idle-time=-1 --disable-shm=yes --log-target=file:"$RUN/pa.log" \
+    -L "module-native-protocol-unix auth-anonymous=1 socket=$XDG_RUNTIME_DIR/pulse/native" \
+    -L "module-null-sink sink_name=nullsink rate=48000 channels=2" \
+    -L "module-sine-source source_name=mic frequency=440 rate=48000" >/dev/null 2>&1 &
+  AUDIO_PID=$!
+  export PULSE_SERVER=unix:$XDG_RUNTIME_DIR/pulse/native
+  for _ in $(seq 1 100); do pactl info >/dev/null 2>&1 && return 0; sleep 0.05; done
+  log "the null audio device did not start (see $RUN/pa.log)"
+}
+
+start_display() {
+  local n
+  for n in $(seq 90 120); do [ -e /tmp/.X11-unix/X$n ] || break; done
+  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  DISPLAY_PID=$!
+  export DISPLAY=":$n"
+  for _ in $(seq 1 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.05; done
+  matchbox-window-manager -use_titlebar no >/dev/null 2>&1 &
+  WM_PID=$!
+}
+
+stop_daemons() {
+  for pid in ${WM_PID:-} ${DISPLAY_PID:-} ${AUDIO_PID:-}; do
+    kill "$pid" 2>/dev/null || true
+  done
+  wait 2>/dev/null || true
+}
+
+cmd_test() {
+  cmd_setup
+  cmd_build
+  trap stop_daemons EXIT
+  start_audio
+  start_display
+  export TESSIVOLTA_DISPLAY=$DISPLAY
+  export QT_QPA_PLATFORM=offscreen
+  (cd "$BUILD" && ctest --output-on-failure -j "$JOBS" --timeout 300 "$@")
+}
+
+cmd_run() {
+  cmd_setup
+  cmd_build
+  local bin=$BUILD/src/app/tessivolta
+  if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    log "No display here: running the battery headless instead and printing its session log."
+    exec "$bin" --headless --battery "$ROOT/battery" --subject random --run-for 120 --log - "$@"
+  fi
+  exec "$bin" --battery "$ROOT/battery" "$@"
+}
+
+cmd_bench() {
+  cmd_setup
+  cmd_build
+  trap stop_daemons EXIT
+  start_audio
+  [ -n "${DISPLAY:-}" ] || start_display
+  if [ -x "$ROOT/bench/run" ]; then "$ROOT/bench/run" "$BUILD"; else log "no benchmarks yet"; fi
+}
+
+case "${1:-}" in
+  setup) shift; cmd_setup "$@" ;;
+  build) shift; cmd_setup; cmd_build "$@" ;;
+  run) shift; cmd_run "$@" ;;
+  test) shift; cmd_test "$@" ;;
+  bench) shift; cmd_bench "$@" ;;
+  *) echo "usage: ./do setup | build | run [options] | test [ctest options] | bench" >&2; exit 2 ;;
+esac

@@ -1,0 +1,32 @@
+#pragma once
+// Every wait in the battery goes through a Scheduler: the real one runs on Qt's event loop
+// and the steady clock; the virtual one advances only when told, so tests and headless runs
+// are exact and instant.
+
+#include <QDateTime>
+#include <QtGlobal>
+#include <functional>
+
+using TimerId = quint64;  // 0 is never a valid timer
+
+class Scheduler {
+public:
+    virtual ~Scheduler() = default;
+
+    // Monotonic time in microseconds since an arbitrary origin.
+    virtual qint64 now() const = 0;
+    // Local wall-clock time, for log lines and the Date/Time results.
+    virtual QDateTime wallClock() const = 0;
+
+    // Start a timer firing every `ms` milliseconds (or once, when `repeating` is false).
+    virtual TimerId start(int ms, std::function<void()> fn, bool repeating) = 0;
+    // Change a running timer's interval; the next tick is `ms` from now.
+    virtual void setInterval(TimerId id, int ms) = 0;
+    // Stop and forget a timer; unknown or already-fired ids are ignored.
+    virtual void kill(TimerId id) = 0;
+    virtual bool isActive(TimerId id) const = 0;
+    // Run `fn` from the event loop, after the current handler has returned.
+    virtual void post(std::function<void()> fn) = 0;
+
+    qint64 nowMs() const { return now() / 1000; }
+};
