@@ -1,0 +1,91 @@
+#include "frame.h"
+
+#include "scheduler.h"
+
+// ---- TQFlash -------------------------------------------------------------------------------
+
+TQFlash::TQFlash(QObject* owner) : QObject(owner), font_(Font::flashDefault()) {}
+
+void TQFlash::Show(QBase* host, Handler onDone) {
+    host_ = host;
+    onDone_ = std::move(onDone);
+    host->ShowFlash(caption_, &font_);
+    const bool timed = timeout_ > 0;
+    if (timed) timer_.start(host->scheduler(), timeout_, [this] { Done(this); });
+    if (soundFile_.isEmpty()) {
+        if (!timed) Done(this);
+    } else {
+        host->PlayFile(soundFile_, std::nullopt, timed ? Handler() : Handler(this, &TQFlash::Done));
+    }
+}
+
+void TQFlash::Done(QObject*) {
+    timer_.kill();
+    if (QBase* host = host_) {
+        host->HideFlash();
+        host->StopPlay();
+        host_ = nullptr;
+    }
+    if (onDone_) {
+        Handler done = std::move(onDone_);
+        onDone_.clear();
+        done(this);
+    }
+}
+
+// ---- TQTransit -----------------------------------------------------------------------------
+
+void TQTransit::Go(QBase* host) {
+    host_ = host;
+    if (info_)
+        info_->Show(host, Handler(this, &TQTransit::Proceed));
+    else
+        Proceed();
+}
+
+void TQTransit::Proceed() {
+    QBase* host = host_;
+    if (!host) return;
+    if (TQFrameBase* next = next_) {
+        host->GoToFrame(next, Handler());
+        next->Run(host, skipIntro_);
+    } else {
+        host->FrameFinished();
+    }
+}
+
+// ---- TQFrame -------------------------------------------------------------------------------
+
+TQFrame::TQFrame(QObject* owner) : TQFrameBase(owner), transit_(new TQTransit(this)) {}
+
+void TQFrame::Run(QBase* host, bool skipIntro) {
+    if (TQFrame* r = resetOnEntry_) r->Reset();
+    host_ = host;
+    host->SetResultSection(Name());
+    if (!intro_ || skipIntro)
+        DoRun();
+    else
+        intro_->Show(host, Handler(this, [this](QObject*) { DoRun(); }));
+}
+
+void TQFrame::DoRun() {
+    host_->HideFlash();
+    host_->ClearScreen();
+    host_->SetInstruction(caption_);
+    if (!soundFile_.isEmpty())
+        host_->PlayFile(soundFile_, std::nullopt, Handler(this, [this](QObject*) { SoundDone(); }));
+}
+
+void TQFrame::Stop() {
+    if (!host_) return;
+    host_->ClearScreen();
+    host_->StopPlay();
+    host_->StopClock();
+}
+
+void TQFrame::Finish() {
+    if (transit_)
+        transit_->Go(host_);
+    else if (host_)
+        host_->FrameFinished();
+}

@@ -1,0 +1,157 @@
+#include "infoscreens.h"
+
+#include "dialogs.h"
+#include "platform.h"
+#include "scheduler.h"
+
+#include <QLocale>
+
+// ---- TQInfo --------------------------------------------------------------------------------
+
+TQInfo::TQInfo(QObject* owner)
+    : TQFrame(owner),
+      buttonPosition_(new TPersRect(40, 70, 60, 80, this)),
+      progressPosition_(new TPersRect(20, 60, 80, 65, this)) {}
+
+void TQInfo::DoRun() {
+    TQFrame::DoRun();
+    if (skipThis_) {
+        Finish();
+        return;
+    }
+    QString text = text_;
+    for (const QString& line : infoText_) text += line + QLatin1Char('\n');
+    host()->SetMemo(text, textBottom_);
+    timer_.kill();
+    if (timeout_ > 0) timer_.start(host()->scheduler(), timeout_, [this] { TimedOut(this); });
+    if (buttonVisible_)
+        host()->SetButton(0, buttonCaption_, buttonPosition_->rect(), Handler(this, &TQInfo::Continue),
+                          buttonFontSize_, buttonFontColor1_);
+    host()->SetProgress(progressPos_, progressMax_, progressPosition_->rect());
+}
+
+void TQInfo::SoundDone() {
+    if (advanceAfterSound_) Continue(this);
+}
+
+void TQInfo::Continue(QObject*) {
+    if (timer_.running()) {
+        timer_.kill();
+        host()->StopPlay();
+    }
+    Finish();
+}
+
+void TQInfo::TimedOut(QObject*) {
+    if (!timer_.running()) return;
+    timer_.kill();
+    host()->StopPlay();
+    if (buttonVisible_)
+        host()->SetButton(0, buttonCaption_, buttonPosition_->rect(), Handler(), -1, colors::Black);
+    if (TQTransit* after = afterTimeout_)
+        after->Go(host());
+    else
+        Finish();
+}
+
+void TQInfo::Stop() {
+    timer_.kill();
+    TQFrame::Stop();
+}
+
+void TQInfo::writeDateAndTime() {
+    const QDateTime now = host()->scheduler().wallClock();
+    const QLocale locale = QLocale::system();
+    host()->WriteResult(QStringLiteral("Date"), locale.toString(now.date(), QLocale::ShortFormat));
+    host()->WriteResult(QStringLiteral("Time"), locale.toString(now.time(), QLocale::LongFormat));
+}
+
+// ---- TQStart / TQFinish ----------------------------------------------------------------------
+
+void TQStart::DoRun() {
+    if (!host()->StartSession()) return;
+    TQInfo::DoRun();
+    writeDateAndTime();
+}
+
+void TQFinish::DoRun() {
+    TQInfo::DoRun();
+    writeDateAndTime();
+    host()->EndSession();
+}
+
+// ---- pictures and videos -------------------------------------------------------------------
+
+TQColouredScreen::TQColouredScreen(QObject* owner)
+    : TQFrame(owner), picturePos_(new TPersRect(35, 40, 65, 60, this)) {}
+
+void TQColouredScreen::saveAndSetBackground() {
+    saved_ = host()->GetBackground();
+    host()->SetBackground(background_);
+}
+
+void TQColouredScreen::restoreBackground() {
+    switch (restoreColor_) {
+    case ColorRestore::inDefault: host()->SetBackground(defaultColor_); break;
+    case ColorRestore::inLast: host()->SetBackground(saved_); break;
+    case ColorRestore::inBackground: break;
+    }
+}
+
+void TQColouredScreen::Stop() {
+    if (host()) host()->SetBackground(saved_);
+    TQFrame::Stop();
+}
+
+TQPicture::TQPicture(QObject* owner) : TQColouredScreen(owner) {}
+
+void TQPicture::DoRun() {
+    TQFrame::DoRun();
+    host()->ShowPicture(picture_.isNull() ? nullptr : &picture_, picturePos_->rect());
+    saveAndSetBackground();
+    if (soundFile_.isEmpty()) SoundDone();
+}
+
+void TQPicture::SoundDone() {
+    restoreBackground();
+    if (advanceAfterSound_) Finish();
+}
+
+void TQVideo::DoRun() {
+    TQFrame::DoRun();
+    saveAndSetBackground();
+    if (soundFile_.isEmpty()) {
+        SoundDone();
+        return;
+    }
+    // For a video the rectangle is in pixels and only its size counts: the host centres it.
+    host()->PlayFile(soundFile_, picturePos_->rect(), Handler(this, &TQVideo::VideoDone));
+}
+
+void TQVideo::SoundDone() {
+    restoreBackground();
+    if (advanceAfterSound_) Finish();
+}
+
+void TQVideo::VideoDone() {
+    restoreBackground();
+    Finish();
+}
+
+// ---- web -----------------------------------------------------------------------------------
+
+void TQWebQFrame::DoRun() {
+    TQFrame::DoRun();
+    if (!url_.isEmpty()) host()->platform().openUrl(url_);
+    Finish();
+}
+
+void TQURLLabel::SetURL(const QString& v) {
+    url_ = v;
+    if (caption_.isEmpty() && !v.isEmpty()) caption_ = v;
+}
+
+void TQURLLabel::Click(QBase* host) {
+    host->dialogs().message(QStringLiteral("Clicked"), QString(), MessageIcon::Question, MessageButtons::YesNo);
+    host->platform().openUrl(url_);
+}
