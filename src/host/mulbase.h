@@ -1,0 +1,209 @@
+#pragma once
+// MulBase is the test window's host: it carries out every QBase operation on the screen
+// model, keeps the return stack, the answer tally, the results list and the session log,
+// runs the spot-sequence task and the clock, and drives sound through the Media seam. The
+// same host serves the real window and headless runs; only the seams differ.
+
+#include "engine/qbase.h"
+#include "engine/scheduler.h"
+#include "engine/sender.h"
+#include "media.h"
+#include "screenmodel.h"
+#include "sessionlog.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ControlForm;
+class TQFrameBase;
+
+class MulBase : public QObject, public QBase {
+    Q_OBJECT
+public:
+    struct Services {
+        Scheduler* scheduler = nullptr;
+        Media* media = nullptr;
+        Dialogs* dialogs = nullptr;
+        Platform* platform = nullptr;
+        // Where a name the battery gives is read from (data folder, then battery folder).
+        std::function<QString(const QString&)> resolveFile;
+        // The data folder: "hot.txt", recordings and results files live here.
+        QString dataDir;
+    };
+
+    explicit MulBase(Services services, QObject* parent = nullptr);
+    ~MulBase() override;
+
+    // ---- QBase ------------------------------------------------------------------------------
+    void ClearScreen() override;
+    void HideButtons() override;
+    void SetButton(int index, const QString& caption, const PercentRect& rect, Handler onClick, int fontSize,
+                   Color fontColor) override;
+    void SetButtonGlyph(int index, const QImage& bitmap) override;
+    void HideFields() override;
+    void SetField(int index, const PercentRect& labelRect, const QString& labelCaption,
+                  const PercentRect& editRect, const QString& editText) override;
+    QString GetFieldText(int index) override;
+    void StopSpotSequence() override;
+    void SetInstruction(const QString& text) override;
+    void SetMemo(const QString& text, int bottomPercent) override;
+    void ShowPicture(const QImage* picture, const PercentRect& rect) override;
+    void ShowFlash(const QString& text, const Font* font) override;
+    void HideFlash() override;
+    void GoToFrame(TQFrameBase* frame, Handler onReturn) override;
+    void FrameFinished() override;
+    void PlayFile(const QString& fileName, std::optional<PixelRect> videoRect, Handler onDone) override;
+    void StopPlay() override;
+    void RecordSound(const QString& fileName) override;
+    void StopRecording() override;
+    bool StartSession() override;
+    void SetResultSection(const QString& name) override;
+    void WriteResult(const QString& key, const QString& value) override;
+    void EndSession() override;
+    void StartSpotSequence(const QString& letters, int initialDelay, int onDuration, int gap, int afterDelay,
+                           int responseTimeout, Handler onShown, Handler onInterrupted, Handler onResponseDone,
+                           bool ignoreTouches) override;
+    QString GetSpotResponse() override;
+    void ShowDigit(int index, const QString& text, const PercentRect& rect, Handler onClick, Color color) override;
+    void SetProgress(int position, int max, const PercentRect& rect) override;
+    void SetTrafficLight(int light, const PercentRect& rect) override;
+    void SetTappingSpot(const PercentRect& rect, Handler onClick, Color color) override;
+    void AddTrailCircle(const QString& caption, int xPercent, int yPercent) override;
+    void ShowTrail(Handler onCompleted, Handler onLink, Handler onError) override;
+    void LinkNextCircle() override;
+    void ClearTrailHandlers() override;
+    void SetWhiteCard(const PercentRect& rect, Color color) override;
+    void SetMatrix(const QStringList& setup, const PercentRect& rect) override;
+    QStringList GetMatrix() override;
+    void SetColorSpots(const PercentRect& red, const PercentRect& green, const PercentRect& yellow,
+                       const PercentRect& blue, Color color) override;
+    void ActivateColorSpot(int which, Color offColor, Handler onPress, Color onColor) override;
+    void SetPurpleSpot(const PercentRect& rect, Color color, Handler onPress, Handler onRelease) override;
+    void SetSpotBorder(int which, bool border) override;
+    void ShowHand(int xPercent, int yPercent) override;
+    void HideHand() override;
+    void ClickHand(int durationMs, Handler onDone) override;
+    void MoveHand(int xPercent, int yPercent, Handler onDone) override;
+    void MoveHandToSpot(char letter, Handler onDone) override;
+    void MoveHandToCircle(int index, Handler onDone) override;
+    void Log(const QString& text) override;
+    int GetControlMode() override { return controlMode_; }
+    bool IsSessionOpen() override { return results_.has_value(); }
+    void SetClock(const QString& caption, const PercentRect& rect, int position, int max) override;
+    void StartClock(Handler onFull) override;
+    void StopClock() override;
+    void SetMaze(int rows, const PercentRect& rect, Color circleFill, Color background) override;
+    void SetMazeCell(int col, int row, int value) override;
+    bool GetLastTouch(int& xPercent, int& yPercent, bool& down) override;
+    void SetBackground(Color color) override;
+    Color GetBackground() override { return model_.background; }
+    void RestartBattery() override;
+
+    Scheduler& scheduler() override { return *services_.scheduler; }
+    Dialogs& dialogs() override { return *services_.dialogs; }
+    Platform& platform() override { return *services_.platform; }
+    AnswerTally& tally() override { return tally_; }
+
+    // ---- the window's own operations ----------------------------------------------------------
+    void setControlForm(ControlForm* form);
+    ControlForm* controlForm() const { return form_; }
+    bool demonstrationMode() const;
+    // Make `frame` current and run it.
+    void StartFrame(TQFrameBase* frame);
+    TQFrameBase* currentFrame() const { return currentFrame_; }
+    // The window was shown for the first time: the battery starts at its welcome screen.
+    void windowShown();
+    void setControlMode(int mode) { controlMode_ = mode; }
+    // Lay the window out for a new size (placement of spots, memo, flash).
+    void resize(QSize size);
+    // Where the window's top-left corner is on the screen (touch-monitor coordinates).
+    void setWindowOrigin(QPoint origin) { windowOrigin_ = origin; }
+
+    // ---- input from the view (window pixels) ------------------------------------------------
+    void pointerDown(QPoint p);
+    void pointerUp(QPoint p);
+    void pointerMove(QPoint p);
+    void setFieldText(int index, const QString& text);
+    // The touch monitor's record, in window pixels (the window has no offset headless).
+    void recordTouch(QPoint screenPoint, bool down, const QString& what);
+
+    // ---- what the view and tests read -------------------------------------------------------
+    const ScreenModel& model() const { return model_; }
+    SessionLog& sessionLog() { return log_; }
+    const std::optional<QStringList>& resultsList() const { return results_; }
+    QString resultSection() const { return section_; }
+    int returnStackDepth() const { return int(returnStack_.size()); }
+    bool isRecording() const { return recording_; }
+
+    // Called with every results line "section\tkey\tvalue" as it is written.
+    std::function<void(const QString&)> onResult;
+
+    static constexpr int kReturnStackSize = 20;
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    QRect place(const PercentRect& r) const;
+    void logPlacement(const QString& name, const QRect& bounds);
+    void endDigitHighlight();
+    void touched();
+    void spotTick();
+    void spotFinish();
+    void spotTouch(QPoint p);
+    void setSpotsTeal();
+    void playFileNotify(quint64 generation);
+    void checkError(const MediaError& error);
+
+    Services services_;
+    ScreenModel model_;
+    SessionLog log_;
+    QPointer<ControlForm> form_;
+    QPointer<TQFrameBase> currentFrame_;
+    std::vector<Handler> returnStack_;
+    QString section_;
+    std::optional<QStringList> results_;
+    AnswerTally tally_;
+    int controlMode_ = 0;
+
+    // sound
+    std::unique_ptr<MediaPlayback> player_;
+    Handler soundDone_;
+    quint64 playGeneration_ = 0;
+    bool recording_ = false;
+
+    // spot sequence
+    struct SpotSequence {
+        int state = -1;
+        int step = 0;
+        int index = 0;
+        QString letters;
+        QString response;
+        int initialDelay = 1000, onDuration = 200, gap = 1000, afterDelay = 5000, responseTimeout = 5000;
+        Handler onShown, onInterrupted, onResponseDone;
+        bool ignoreTouches = false;
+        TimerId timer = 0;
+        TimerId highlightTimer = 0;
+    } spots_;
+    void setSpotTimer(int ms);
+    void stopSpotTimer();
+
+    // clock
+    Handler clockFull_;
+    TimerId clockTimer_ = 0;
+
+    // What the window's controls pass as sender, so handlers can read their Tag.
+    std::array<ControlSender*, ScreenModel::kButtons> buttonSenders_{};
+    std::array<ControlSender*, ScreenModel::kDigits> digitSenders_{};
+
+    // touch monitor
+    bool touchMonitor_ = false;
+    QPoint windowOrigin_;
+    QPoint lastTouch_;
+    bool touchDown_ = false;
+    int pressedButton_ = -1;
+    int pressedDigit_ = -1;
+};
