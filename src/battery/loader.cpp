@@ -1,0 +1,392 @@
+#include "loader.h"
+
+#include "engine/classregistry.h"
+#include "engine/color.h"
+#include "engine/font.h"
+#include "engine/registerengine.h"
+#include "engine/wincontrol.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QMetaProperty>
+#include <QSet>
+#include <QStringList>
+#include <yaml-cpp/yaml.h>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <vector>
+
+QString LoadError::toString() const {
+    if (line > 0) return QStringLiteral("%1:%2: %3").arg(file).arg(line).arg(message);
+    return file.isEmpty() ? message : QStringLiteral("%1: %2").arg(file, message);
+}
+
+const ClassRegistry& batteryClasses() {
+    static const ClassRegistry registry = [] {
+        ClassRegistry r;
+        registerEngineClasses(r);
+        return r;
+    }();
+    return registry;
+}
+
+namespace {
+
+struct EditionFile {
+    QString path;
+    YAML::Node root;
+    QString inherits;
+};
+
+QString text(const YAML::Node& n) { return QString::fromStdString(n.Scalar()); }
+int lineOf(const YAML::Node& n) { return n.Mark().line >= 0 ? n.Mark().line + 1 : 0; }
+
+// Reads every edition file of the folder. Files without an `edition` key (narration and
+// other content lists) are not editions and are passed over.
+bool readEditions(const QString& folder, std::map<QString, EditionFile>& editions, LoadError& error) {
+    const QDir dir(folder);
+    if (!dir.exists()) {
+        error = {folder, 0, QStringLiteral("the battery folder does not exist")};
+        return false;
+    }
+    const QStringList files = dir.entryList({QStringLiteral("*.yaml"), QStringLiteral("*.yml")}, QDir::Files, QDir::Name);
+    for (const QString& name : files) {
+        const QString path = dir.filePath(name);
+        YAML::Node root;
+        try {
+            root = YAML::LoadFile(path.toStdString());
+        } catch (const YAML::ParserException& e) {
+            error = {path, e.mark.line + 1, QString::fromStdString(e.msg)};
+            return false;
+        } catch (const YAML::Exception& e) {
+            error = {path, 0, QString::fromStdString(e.what())};
+            return false;
+        }
+        if (!root.IsMap() || !root["edition"]) continue;
+        const YAML::Node ed = root["edition"];
+        if (!ed.IsScalar() || ed.Scalar().empty()) {
+            error = {path, lineOf(ed), QStringLiteral("'edition' must name the control-form class")};
+            return false;
+        }
+        const QString edition = text(ed);
+        if (editions.count(edition)) {
+            error = {path, lineOf(ed), QStringLiteral("edition %1 is also described in %2").arg(edition, editions[edition].path)};
+            return false;
+        }
+        EditionFile f{path, root, QString()};
+        if (const YAML::Node inh = root["inherits"]) {
+            if (!inh.IsScalar()) {
+                error = {path, lineOf(inh), QStringLiteral("'inherits' must name the base edition")};
+                return false;
+            }
+            f.inherits = text(inh);
+        }
+        editions[edition] = f;
+    }
+    return true;
+}
+
+// A reference to resolve once every component exists.
+struct PendingReference {
+    QObject* object;
+    QMetaProperty property;
+    QString target;
+    QString file;
+    int line;
+};
+
+class Builder {
+public:
+    Builder(const ClassRegistry& registry, ControlForm& form, const QString& folder)
+        : registry_(registry), form_(form), folder_(folder) {}
+
+    bool applyFile(const EditionFile& f, LoadError& error) {
+        file_ = f.path;
+        error_ = &error;
+        const YAML::Node& root = f.root;
+        for (auto it = root.begin(); it != root.end(); ++it) {
+            const std::string key = it->first.as<std::string>("");
+            if (key == "edition" || key == "inherits" || key == "components") continue;
+            if (!setProperty(&form_, it->first, it->second)) return false;
+        }
+        const YAML::Node components = root["components"];
+        if (!components) return true;
+        if (!components.IsSequence()) return fail(components, QStringLiteral("'components' must be a list"));
+        for (const YAML::Node& c : components)
+            if (!applyComponent(c)) return false;
+        return true;
+    }
+
+    bool resolveReferences(LoadError& error) {
+        error_ = &error;
+        for (const PendingReference& r : pending_) {
+            file_ = r.file;
+            QObject* target = nullptr;
+            if (!r.target.isEmpty() && r.target != QLatin1String("nil")) {
+                target = form_.component(r.target);
+                if (!target) return failAt(r.line, QStringLiteral("%1 refers to %2, which does not exist").arg(QString::fromLatin1(r.property.name()), r.target));
+                const QMetaObject* wanted = r.property.metaType().metaObject();
+                if (wanted && !target->metaObject()->inherits(wanted))
+                    return failAt(r.line, QStringLiteral("%1 must refer to a %2, but %3 is a %4")
+                                              .arg(QString::fromLatin1(r.property.name()),
+                                                   QString::fromLatin1(wanted->className()), r.target,
+                                                   QString::fromLatin1(target->metaObject()->className())));
+            }
+            if (!r.property.write(r.object, QVariant(r.property.metaType(), &target)))
+                return failAt(r.line, QStringLiteral("%1 cannot be set").arg(QString::fromLatin1(r.property.name())));
+        }
+        return true;
+    }
+
+private:
+    bool fail(const YAML::Node& n, const QString& message) { return failAt(lineOf(n), message); }
+    bool failAt(int line, const QString& message) {
+        *error_ = {file_, line, message};
+        return false;
+    }
+
+    bool applyComponent(const YAML::Node& c) {
+        if (!c.IsMap()) return fail(c, QStringLiteral("a component must be a map with a name"));
+        const YAML::Node nameNode = c["name"];
+        if (!nameNode || !nameNode.IsScalar() || nameNode.Scalar().empty())
+            return fail(c, QStringLiteral("a component needs a name"));
+        const QString name = text(nameNode);
+        const YAML::Node inheritedNode = c["inherited"];
+        bool inherited = false;
+        if (inheritedNode && (!inheritedNode.IsScalar() || !YAML::convert<bool>::decode(inheritedNode, inherited)))
+            return fail(inheritedNode, QStringLiteral("'inherited' must be true or false"));
+        QObject* object = form_.component(name);
+        if (inherited) {
+            if (!object) return fail(nameNode, QStringLiteral("%1 is marked inherited, but the base battery has no component of that name").arg(name));
+            if (const YAML::Node cls = c["class"]; cls && text(cls) != QString::fromLatin1(object->metaObject()->className()))
+                return fail(cls, QStringLiteral("%1 is a %2 in the base battery, not a %3").arg(name, QString::fromLatin1(object->metaObject()->className()), text(cls)));
+        } else {
+            if (object) return fail(nameNode, QStringLiteral("a component named %1 already exists").arg(name));
+            const YAML::Node cls = c["class"];
+            if (!cls || !cls.IsScalar()) return fail(c, QStringLiteral("%1 needs a class").arg(name));
+            object = registry_.create(text(cls), &form_);
+            if (!object) return fail(cls, QStringLiteral("unknown class %1").arg(text(cls)));
+            object->setObjectName(name);
+        }
+        return applyProperties(object, c);
+    }
+
+    // Applies a map of published properties in the order the class publishes them, so a
+    // rectangle's Top, Left, Width, Height land in that order whatever order the file uses.
+    bool applyProperties(QObject* object, const YAML::Node& map) {
+        std::vector<std::pair<int, std::pair<YAML::Node, YAML::Node>>> ordered;
+        for (auto it = map.begin(); it != map.end(); ++it) {
+            if (!it->first.IsScalar()) return fail(it->first, QStringLiteral("property names must be plain words"));
+            const std::string key = it->first.Scalar();
+            if (key == "name" || key == "class" || key == "inherited") continue;
+            const int index = object->metaObject()->indexOfProperty(key.c_str());
+            if (index < 0 || (!object->metaObject()->property(index).isWritable() && !isNested(object->metaObject()->property(index))))
+                return fail(it->first, QStringLiteral("%1 has no property %2").arg(QString::fromLatin1(object->metaObject()->className()), QString::fromStdString(key)));
+            ordered.push_back({index, {it->first, it->second}});
+        }
+        std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [index, kv] : ordered)
+            if (!setProperty(object, kv.first, kv.second)) return false;
+        return true;
+    }
+
+    static bool isNested(const QMetaProperty& p) { return p.metaType().flags() & QMetaType::PointerToQObject; }
+
+    bool setProperty(QObject* object, const YAML::Node& keyNode, const YAML::Node& value) {
+        const QString key = text(keyNode);
+        const QMetaObject* mo = object->metaObject();
+        const int index = mo->indexOfProperty(key.toLatin1().constData());
+        if (index < 0) return fail(keyNode, QStringLiteral("%1 has no property %2").arg(QString::fromLatin1(mo->className()), key));
+        const QMetaProperty p = mo->property(index);
+        const QString where = QStringLiteral("%1.%2").arg(QString::fromLatin1(mo->className()), key);
+
+        if (isNested(p)) {
+            if (value.IsMap()) {
+                QObject* nested = p.read(object).value<QObject*>();
+                if (!nested) return fail(keyNode, QStringLiteral("%1 is a reference, not a nested object").arg(where));
+                return applyProperties(nested, value);
+            }
+            if (!value.IsScalar() && !value.IsNull()) return fail(value, QStringLiteral("%1 must name a component (or nil)").arg(where));
+            if (!p.isWritable()) return fail(value, QStringLiteral("%1 is a nested object: give its properties as a map").arg(where));
+            pending_.push_back({object, p, value.IsNull() ? QString() : text(value), file_, lineOf(value)});
+            return true;
+        }
+
+        std::optional<QVariant> v = convert(p, value, where);
+        if (!v) return false;
+        if (!p.write(object, *v)) return fail(value, QStringLiteral("%1 cannot be set to this value").arg(where));
+        return true;
+    }
+
+    std::optional<QVariant> convert(const QMetaProperty& p, const YAML::Node& value, const QString& where) {
+        const QMetaType type = p.metaType();
+        auto bad = [&](const QString& expected) -> std::optional<QVariant> {
+            fail(value, QStringLiteral("%1 expects %2").arg(where, expected));
+            return std::nullopt;
+        };
+        if (p.isEnumType()) {
+            if (!value.IsScalar()) return bad(QStringLiteral("one of its names"));
+            const QMetaEnum e = p.enumerator();
+            bool ok = false;
+            const int v = e.keyToValue(value.Scalar().c_str(), &ok);
+            if (!ok) {
+                QStringList names;
+                for (int i = 0; i < e.keyCount(); ++i) names << QString::fromLatin1(e.key(i));
+                return bad(QStringLiteral("one of %1").arg(names.join(QStringLiteral(", "))));
+            }
+            return QVariant(v);
+        }
+        switch (type.id()) {
+        case QMetaType::Int: {
+            if (!value.IsScalar()) return bad(QStringLiteral("a whole number"));
+            bool ok = false;
+            const QString s = text(value).trimmed();
+            const qlonglong v = s.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? s.mid(2).toLongLong(&ok, 16) : s.toLongLong(&ok, 10);
+            if (!ok || v < INT_MIN || v > INT_MAX) return bad(QStringLiteral("a whole number"));
+            return QVariant(int(v));
+        }
+        case QMetaType::Bool: {
+            bool b = false;
+            if (!value.IsScalar() || !YAML::convert<bool>::decode(value, b)) return bad(QStringLiteral("true or false"));
+            return QVariant(b);
+        }
+        case QMetaType::QString:
+            if (value.IsNull()) return QVariant(QString());
+            if (!value.IsScalar()) return bad(QStringLiteral("text"));
+            return QVariant(text(value));
+        case QMetaType::QStringList: {
+            QStringList list;
+            if (value.IsNull()) return QVariant(list);
+            if (!value.IsSequence()) return bad(QStringLiteral("a list of lines"));
+            for (const YAML::Node& item : value) {
+                if (item.IsNull()) {
+                    list << QString();
+                    continue;
+                }
+                if (!item.IsScalar()) return bad(QStringLiteral("a list of lines"));
+                list << text(item);
+            }
+            return QVariant(list);
+        }
+        case QMetaType::QImage: {
+            if (value.IsNull()) return QVariant(QImage());
+            if (!value.IsScalar()) return bad(QStringLiteral("a picture file name"));
+            const QString path = QDir(folder_).filePath(text(value).replace(QLatin1Char('\\'), QLatin1Char('/')));
+            QImage image(path);
+            if (image.isNull()) {
+                fail(value, QStringLiteral("%1: the picture %2 cannot be read").arg(where, path));
+                return std::nullopt;
+            }
+            return QVariant(image);
+        }
+        default: break;
+        }
+        if (type == QMetaType::fromType<Color>()) {
+            if (!value.IsScalar()) return bad(QStringLiteral("a colour name such as clRed or 0x00BBGGRR"));
+            const auto c = Color::fromName(text(value));
+            if (!c) return bad(QStringLiteral("a colour name such as clRed or 0x00BBGGRR"));
+            return QVariant::fromValue(*c);
+        }
+        if (type == QMetaType::fromType<Font>()) {
+            if (!value.IsMap()) return bad(QStringLiteral("a map such as {Name: Arial, Height: 19, Color: clRed, Bold: true}"));
+            Font font;
+            const QMetaObject& fm = Font::staticMetaObject;
+            for (auto it = value.begin(); it != value.end(); ++it) {
+                const int index = fm.indexOfProperty(it->first.as<std::string>("").c_str());
+                if (index < 0) {
+                    fail(it->first, QStringLiteral("a font has no property %1").arg(text(it->first)));
+                    return std::nullopt;
+                }
+                const QMetaProperty fp = fm.property(index);
+                auto sub = convert(fp, it->second, QStringLiteral("%1.%2").arg(where, text(it->first)));
+                if (!sub) return std::nullopt;
+                fp.writeOnGadget(&font, *sub);
+            }
+            return QVariant::fromValue(font);
+        }
+        return bad(QStringLiteral("a value of a kind battery files cannot give"));
+    }
+
+    const ClassRegistry& registry_;
+    ControlForm& form_;
+    QString folder_;
+    QString file_;
+    LoadError* error_ = nullptr;
+    std::vector<PendingReference> pending_;
+};
+
+// What each edition's own constructor does beyond its stored description.
+void constructEdition(const QString& edition, ControlForm& form) {
+    if (edition == QLatin1String("TControlFormDemoOnly")) {
+        if (auto* nav = qobject_cast<TQWinControl*>(form.component(QStringLiteral("WinControl")))) {
+            nav->Start = QStringLiteral("TIntroductoryForm");
+            nav->Demo = QStringLiteral("TIntroductoryForm1");
+            nav->Exit = QStringLiteral("TExitForm");
+            nav->Korvandi = QStringLiteral("TQuorvatOnlyForm");
+        }
+    }
+}
+
+}  // namespace
+
+BatteryLoader::BatteryLoader(const ClassRegistry& registry) : registry_(registry) {}
+
+std::unique_ptr<ControlForm> BatteryLoader::load(const QString& folder, const QString& edition, LoadError& error) const {
+    std::map<QString, EditionFile> editions;
+    if (!readEditions(folder, editions, error)) return nullptr;
+    if (!editions.count(edition)) {
+        QStringList known;
+        for (const auto& [name, f] : editions) known << name;
+        error = {folder, 0, QStringLiteral("no battery file describes edition %1 (found: %2)").arg(edition, known.isEmpty() ? QStringLiteral("none") : known.join(QStringLiteral(", ")))};
+        return nullptr;
+    }
+    // The chain from the base down to the edition asked for.
+    std::vector<QString> chain;
+    QSet<QString> seen;
+    for (QString e = edition; !e.isEmpty(); e = editions[e].inherits) {
+        if (seen.contains(e)) {
+            error = {editions[e].path, 0, QStringLiteral("edition %1 inherits from itself").arg(e)};
+            return nullptr;
+        }
+        if (!editions.count(e)) {
+            const EditionFile& child = editions[chain.back()];
+            error = {child.path, lineOf(child.root["inherits"]), QStringLiteral("the base edition %1 is not in the battery folder").arg(e)};
+            return nullptr;
+        }
+        seen.insert(e);
+        chain.push_back(e);
+    }
+    std::reverse(chain.begin(), chain.end());
+
+    auto form = std::make_unique<ControlForm>(edition);
+    Builder builder(registry_, *form, folder);
+    for (const QString& e : chain) {
+        try {
+            if (!builder.applyFile(editions[e], error)) return nullptr;
+        } catch (const YAML::Exception& ex) {
+            error = {editions[e].path, ex.mark.line + 1, QString::fromStdString(ex.msg)};
+            return nullptr;
+        }
+    }
+    if (!builder.resolveReferences(error)) return nullptr;
+    for (const QString& e : chain) constructEdition(e, *form);
+    return form;
+}
+
+QString BatteryLoader::defaultEdition(const QString& folder, LoadError& error) {
+    std::map<QString, EditionFile> editions;
+    if (!readEditions(folder, editions, error)) return QString();
+    if (editions.count(QStringLiteral("TControlFormDemoOnly"))) return QStringLiteral("TControlFormDemoOnly");
+    QSet<QString> bases;
+    for (const auto& [name, f] : editions) bases.insert(f.inherits);
+    QStringList leaves;
+    for (const auto& [name, f] : editions)
+        if (!bases.contains(name)) leaves << name;
+    if (leaves.size() == 1) return leaves.first();
+    error = {folder, 0, leaves.isEmpty() ? QStringLiteral("the battery folder holds no edition")
+                                         : QStringLiteral("the battery folder holds several editions (%1): name one with --edition").arg(leaves.join(QStringLiteral(", ")))};
+    return QString();
+}
