@@ -1,0 +1,133 @@
+#include "headlessrun.h"
+
+#include "engine/controlform.h"
+#include "engine/frame.h"
+#include "media.h"
+
+#include <QDir>
+#include <limits>
+
+HeadlessRun::HeadlessRun(Options options, std::function<std::unique_ptr<Media>(Scheduler&)> makeMedia)
+    : options_(std::move(options)) {
+    media_ = makeMedia(scheduler_);
+    MulBase::Services s;
+    s.scheduler = &scheduler_;
+    s.media = media_.get();
+    s.dialogs = &dialogs_;
+    s.platform = &platform_;
+    s.resolveFile = options_.resolveFile;
+    s.dataDir = options_.dataDir;
+    host_ = std::make_unique<MulBase>(s);
+    host_->resize(options_.size);
+    if (options_.randomSubject) random_.seed(*options_.randomSubject);
+}
+
+HeadlessRun::~HeadlessRun() = default;
+
+void HeadlessRun::setInput(const InputScript& script) {
+    events_ = script.events;
+    for (const auto& a : script.answers) dialogs_.queue(a);
+}
+
+QPoint HeadlessRun::toPixels(QPointF percent) const {
+    return QPoint(int(percent.x() * options_.size.width() / 100.0), int(percent.y() * options_.size.height() / 100.0));
+}
+
+void HeadlessRun::deliver(const InputEvent& e) {
+    switch (e.kind) {
+    case InputEvent::Down:
+        pointer_ = toPixels(e.percent);
+        host_->pointerDown(pointer_);
+        break;
+    case InputEvent::Move:
+        pointer_ = toPixels(e.percent);
+        host_->pointerMove(pointer_);
+        break;
+    case InputEvent::Up: host_->pointerUp(pointer_); break;
+    case InputEvent::Key:
+        if (onKey) onKey(e.name);
+        break;
+    case InputEvent::Text: host_->setFieldText(e.field, e.name); break;
+    }
+}
+
+// A subject who touches something that answers: an enabled button, a digit that takes
+// clicks, or the spot board.
+std::vector<QPoint> HeadlessRun::randomTargets() const {
+    const ScreenModel& m = host_->model();
+    std::vector<QPoint> targets;
+    for (const ButtonItem& b : m.buttons)
+        if (b.visible && b.enabled) targets.push_back(b.bounds.center());
+    for (const DigitItem& d : m.digits)
+        if (d.visible && d.onClick) targets.push_back(d.bounds.center());
+    for (int i = 0; i < 9; ++i)
+        if (m.spots[i].visible) targets.push_back(m.spots[i].bounds.center());
+    return targets;
+}
+
+void HeadlessRun::randomTouch() {
+    const std::vector<QPoint> targets = randomTargets();
+    if (targets.empty()) return;
+    const QPoint p = targets[std::uniform_int_distribution<size_t>(0, targets.size() - 1)(random_)];
+    host_->pointerDown(p);
+    host_->pointerUp(p);
+}
+
+void HeadlessRun::takeScreenshot(const QString& file) {
+    if (!options_.render) {
+        problems << QStringLiteral("no renderer for the screenshot %1").arg(file);
+        return;
+    }
+    const QImage image = options_.render(host_->model());
+    if (!image.save(file, "PNG")) problems << QStringLiteral("the screenshot %1 could not be written").arg(file);
+}
+
+HeadlessRun::Outcome HeadlessRun::run(ControlForm* form) {
+    host_->setControlForm(form);
+    auto shots = options_.screenshots;
+    std::stable_sort(shots.begin(), shots.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    size_t nextEvent = 0, nextShot = 0;
+    qint64 nextRandomMs = -1;
+    auto scheduleRandom = [&] {
+        if (options_.randomSubject)
+            nextRandomMs = scheduler_.nowMs() + std::uniform_int_distribution<int>(400, 2000)(random_);
+    };
+    scheduleRandom();
+    host_->windowShown();
+    constexpr qint64 kNever = std::numeric_limits<qint64>::max();
+    const qint64 limitUs = options_.runForMs ? *options_.runForMs * 1000 : kNever;
+
+    for (;;) {
+        scheduler_.runPosted();
+        if (platform_.exitStatus) return Outcome::Ended;
+        const qint64 timerUs = scheduler_.nextDueUs() < 0 ? kNever : scheduler_.nextDueUs();
+        const qint64 eventUs = nextEvent < events_.size() ? events_[nextEvent].atMs * 1000 : kNever;
+        const qint64 shotUs = nextShot < shots.size() ? shots[nextShot].first * 1000 : kNever;
+        const qint64 randomUs = nextRandomMs >= 0 ? nextRandomMs * 1000 : kNever;
+        const qint64 inputUs = std::min({eventUs, shotUs, randomUs});
+        const bool subjectCanAct = randomUs != kNever && !randomTargets().empty();
+        if (timerUs == kNever && eventUs == kNever && shotUs == kNever && !subjectCanAct) {
+            if (limitUs != kNever) scheduler_.runUntilUs(limitUs);
+            return limitUs != kNever ? Outcome::TimeUp : Outcome::Waiting;
+        }
+        const qint64 t = std::min(timerUs, inputUs);
+        if (t > limitUs) {
+            scheduler_.runUntilUs(limitUs);
+            return Outcome::TimeUp;
+        }
+        if (timerUs <= inputUs) {
+            // Run only the timers due at t; input at the same moment comes after them.
+            scheduler_.runUntilUs(t);
+            continue;
+        }
+        scheduler_.runUntilUs(t);
+        if (eventUs == t) {
+            deliver(events_[nextEvent++]);
+        } else if (shotUs == t) {
+            takeScreenshot(shots[nextShot++].second);
+        } else {
+            randomTouch();
+            scheduleRandom();
+        }
+    }
+}

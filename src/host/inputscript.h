@@ -1,0 +1,28 @@
+#pragma once
+// The scripted input of a headless run: "<virtual ms> <event>" per line (touch, down, move,
+// up, key, text), and untimed answers for modal windows (dialog ..., message ...). Blank
+// lines and # comments are ignored.
+
+#include "scripteddialogs.h"
+
+#include <QPointF>
+#include <QString>
+#include <vector>
+
+struct InputEvent {
+    enum Kind { Down, Move, Up, Key, Text };
+    qint64 atMs = 0;
+    Kind kind = Down;
+    QPointF percent;  // for Down/Move: position in percent of the window
+    QString name;     // key name or field text
+    int field = 0;
+    int line = 0;
+};
+
+struct InputScript {
+    std::vector<InputEvent> events;  // in time order; a touch is a Down and an Up 50 ms later
+    std::vector<ScriptedDialogs::Answer> answers;
+
+    // Parses `text`; on a bad line returns false with "line N: message" in `error`.
+    bool parse(const QString& text, QString& error);
+};
