@@ -12,7 +12,7 @@ PACKAGES=(
   qt6-base-dev qt6-multimedia-dev libmp3lame-dev libsndfile1-dev libcurl4-openssl-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
   pulseaudio pulseaudio-utils xvfb xauth matchbox-window-manager python3-pyftpdlib
-  sox espeak-ng ffmpeg openssl xdotool libxtst-dev
+  sox espeak-ng ffmpeg openssl xdotool libxtst-dev fonts-dejavu-core fonts-liberation2
 )
 
 log() { printf '[do] %s\n' "$*" >&2; }

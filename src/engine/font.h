@@ -36,7 +36,7 @@ public:
     // Pixel height on a 96-dpi station.
     int pixelHeight() const { return height > 0 ? height : (size * 96 + 36) / 72; }
     QFont toQFont() const {
-        QFont f(name == QLatin1String("MS Sans Serif") ? QStringLiteral("Sans Serif") : name);
+        QFont f(name);  // the station maps the battery's face names to installed fonts
         f.setPixelSize(qMax(1, pixelHeight()));
         f.setBold(bold);
         f.setItalic(italic);

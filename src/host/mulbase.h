@@ -4,6 +4,8 @@
 // runs the spot-sequence task and the clock, and drives sound through the Media seam. The
 // same host serves the real window and headless runs; only the seams differ.
 
+#include "engine/controlform.h"
+#include "engine/frame.h"
 #include "engine/qbase.h"
 #include "engine/scheduler.h"
 #include "engine/sender.h"
@@ -16,9 +18,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-class ControlForm;
-class TQFrameBase;
 
 class MulBase : public QObject, public QBase {
     Q_OBJECT

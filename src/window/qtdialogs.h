@@ -1,0 +1,21 @@
+#pragma once
+// The station's modal windows as Qt dialogs: message boxes, the navigation dialogs of the
+// demonstration and the initial form that asks for the subject and session.
+
+#include "engine/dialogs.h"
+
+class QWidget;
+
+class QtDialogs : public Dialogs {
+public:
+    explicit QtDialogs(QWidget* parent = nullptr) : parent_(parent) {}
+    void setParent(QWidget* parent) { parent_ = parent; }
+
+    MessageAnswer message(const QString& text, const QString& caption, MessageIcon icon, MessageButtons buttons) override;
+    int showForm(const QString& formClass, QMap<QString, QString>& fields) override;
+
+private:
+    int navigationForm(const QString& formClass);
+    int initialForm(QMap<QString, QString>& fields);
+    QWidget* parent_;
+};

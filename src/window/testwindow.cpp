@@ -1,0 +1,105 @@
+#include "testwindow.h"
+
+#include "screenpainter.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+
+TMulChoice::TMulChoice(MulBase& host, QWidget* parent) : QWidget(parent), host_(host) {
+    setObjectName(QStringLiteral("TMulChoice"));
+    setWindowTitle(QStringLiteral("Tessivolta"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    for (int i = 0; i < ScreenModel::kFields; ++i) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QStringLiteral("Edit%1").arg(i + 1));
+        QFont f(QStringLiteral("MS Sans Serif"));
+        f.setPixelSize(16);
+        e->setFont(f);
+        e->hide();
+        connect(e, &QLineEdit::textEdited, this, [this, i](const QString& t) { host_.setFieldText(i, t); });
+        edits_[i] = e;
+    }
+    connect(&host_, &MulBase::changed, this, &TMulChoice::syncFromModel);
+}
+
+void TMulChoice::present(bool windowed) {
+    if (windowed) {
+        resize(host_.model().size);
+        show();
+        return;
+    }
+    setWindowFlag(Qt::FramelessWindowHint, true);
+    // Without a window manager a full-screen window keeps its old size; set it first.
+    if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) setGeometry(s->geometry());
+    showFullScreen();
+}
+
+void TMulChoice::syncFromModel() {
+    const ScreenModel& m = host_.model();
+    for (int i = 0; i < ScreenModel::kFields; ++i) {
+        const FieldItem& f = m.fields[i];
+        QLineEdit* e = edits_[i];
+        if (f.editVisible) {
+            e->setGeometry(f.editBounds);
+            if (e->text() != f.editText) e->setText(f.editText);
+        }
+        e->setVisible(f.editVisible);
+    }
+    update();
+}
+
+void TMulChoice::updateCursor() {
+    const QCursor c = host_.demonstrationMode() ? QCursor(Qt::ArrowCursor) : QCursor(Qt::BlankCursor);
+    setCursor(c);
+    for (QLineEdit* e : edits_) e->setCursor(c);
+}
+
+void TMulChoice::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    paintScreen(p, host_.model());
+}
+
+void TMulChoice::resizeEvent(QResizeEvent*) {
+    host_.resize(size());
+    host_.setWindowOrigin(mapToGlobal(QPoint(0, 0)));
+}
+
+void TMulChoice::moveEvent(QMoveEvent*) { host_.setWindowOrigin(mapToGlobal(QPoint(0, 0))); }
+
+void TMulChoice::showEvent(QShowEvent*) {
+    if (shownOnce_) return;
+    shownOnce_ = true;
+    updateCursor();
+    host_.resize(size());
+    host_.windowShown();
+}
+
+void TMulChoice::closeEvent(QCloseEvent* e) {
+    host_.RestartBattery();
+    e->accept();
+}
+
+void TMulChoice::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) host_.pointerDown(e->position().toPoint());
+}
+
+void TMulChoice::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) {
+        host_.pointerUp(e->position().toPoint());
+        // No control keeps the focus, so no focus frame is ever drawn.
+        if (QWidget* f = focusWidget(); f && f != this && !qobject_cast<QLineEdit*>(f)) setFocus();
+    }
+}
+
+void TMulChoice::mouseMoveEvent(QMouseEvent* e) { host_.pointerMove(e->position().toPoint()); }
+
+void TMulChoice::keyReleaseEvent(QKeyEvent* e) {
+    if (onKeyReleased) onKeyReleased(e);
+}
