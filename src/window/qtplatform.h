@@ -15,7 +15,9 @@ public:
         QString powerOff;
         QString calibration;
     };
-    QtPlatform(QWidget* window, Commands commands) : window_(window), commands_(std::move(commands)) {}
+    explicit QtPlatform(Commands commands) : commands_(std::move(commands)) {}
+    // The test window, which closeWindow() closes.
+    void setWindow(QWidget* window) { window_ = window; }
 
     void openUrl(const QString& url) override;
     void exitProgram(int status) override;
@@ -28,6 +30,6 @@ public:
 
 private:
     void runCommand(const QString& what, const QString& command);
-    QWidget* window_;
+    QWidget* window_ = nullptr;
     Commands commands_;
 };
