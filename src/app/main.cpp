@@ -68,6 +68,7 @@ int runHeadless(const Options& o, ControlForm* form, const FileResolver& resolve
     ho.size = o.size;
     ho.dataDir = o.dataDir;
     ho.resolveFile = [&resolver](const QString& name) { return resolver.resolve(name); };
+    ho.newFilePath = [&resolver](const QString& name) { return resolver.pathForNewFile(name); };
     ho.runForMs = o.runForMs;
     ho.randomSubject = o.randomSubject;
     ho.screenshots = o.screenshots;
@@ -122,6 +123,7 @@ int runWindow(const Options& o, ControlForm* form, const FileResolver& resolver,
     s.dialogs = &dialogs;
     s.platform = &platform;
     s.resolveFile = [&resolver](const QString& name) { return resolver.resolve(name); };
+    s.newFilePath = [&resolver](const QString& name) { return resolver.pathForNewFile(name); };
     s.dataDir = o.dataDir;
     MulBase host(s);
     host.setControlForm(form);

@@ -16,6 +16,7 @@ HeadlessRun::HeadlessRun(Options options, std::function<std::unique_ptr<Media>(S
     s.dialogs = &dialogs_;
     s.platform = &platform_;
     s.resolveFile = options_.resolveFile;
+    s.newFilePath = options_.newFilePath;
     s.dataDir = options_.dataDir;
     host_ = std::make_unique<MulBase>(s);
     host_->resize(options_.size);

@@ -24,6 +24,7 @@ public:
         QSize size{1024, 768};
         QString dataDir = QStringLiteral(".");
         std::function<QString(const QString&)> resolveFile;
+        std::function<QString(const QString&)> newFilePath;
         std::optional<qint64> runForMs;        // stop after this much virtual time
         std::optional<quint32> randomSubject;  // seed of a subject who answers at random
         std::vector<std::pair<qint64, QString>> screenshots;  // (virtual ms, PNG file)

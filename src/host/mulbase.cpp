@@ -696,7 +696,9 @@ void MulBase::StopPlay() {
 
 void MulBase::RecordSound(const QString& fileName) {
     Log(QStringLiteral("RecordSound: \"%1\".").arg(fileName));
-    const QString path = QDir(services_.dataDir).filePath(QString(fileName).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    const QString path = services_.newFilePath
+                             ? services_.newFilePath(fileName)
+                             : QDir(services_.dataDir).filePath(QString(fileName).replace(QLatin1Char('\\'), QLatin1Char('/')));
     MediaError error;
     if (!services_.media->startRecording(path, error)) {
         checkError(error);

@@ -29,6 +29,8 @@ public:
         Platform* platform = nullptr;
         // Where a name the battery gives is read from (data folder, then battery folder).
         std::function<QString(const QString&)> resolveFile;
+        // Where a new file of a given name (a recording) is written.
+        std::function<QString(const QString&)> newFilePath;
         // The data folder: "hot.txt", recordings and results files live here.
         QString dataDir;
     };

@@ -1,0 +1,71 @@
+#include "hostfixture.h"
+
+#include "battery/loader.h"
+#include "host/fakemedia.h"
+#include "host/fileresolver.h"
+
+#include <QDir>
+#include <QFile>
+#include <vector>
+
+HostTest::HostTest() {
+    HeadlessRun::Options o;
+    o.dataDir = data_.path();
+    const QString dataDir = data_.path(), batteryDir = battery_.path();
+    o.resolveFile = [dataDir, batteryDir](const QString& name) { return FileResolver(dataDir, batteryDir).resolve(name); };
+    o.newFilePath = [dataDir, batteryDir](const QString& name) { return FileResolver(dataDir, batteryDir).pathForNewFile(name); };
+    run_ = std::make_unique<HeadlessRun>(o, [](Scheduler& s) { return std::make_unique<FakeMedia>(s); });
+    host().sessionLog().onLine = [this](const QString& line) { logTexts_ << line.section(QLatin1Char('\t'), 1); };
+    host().onResult = [this](const QString& line) { results_ << line; };
+}
+
+HostTest::~HostTest() {
+    // Steps hold the host; the battery goes first.
+    form_.reset();
+}
+
+ControlForm& HostTest::form(int tag) {
+    if (!form_) {
+        form_ = std::make_unique<ControlForm>(QStringLiteral("TestBattery"));
+        form_->setProperty("Tag", tag);
+        host().setControlForm(form_.get());
+    }
+    return *form_;
+}
+
+ControlForm& HostTest::loadBattery(const QString& yaml, const QString& edition) {
+    QFile f(QDir(battery_.path()).filePath(QStringLiteral("battery.yaml")));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(yaml.toUtf8());
+    f.close();
+    LoadError error;
+    form_ = BatteryLoader(batteryClasses()).load(battery_.path(), edition, error);
+    EXPECT_TRUE(form_) << error.toString().toStdString();
+    if (!form_) form_ = std::make_unique<ControlForm>(edition);
+    host().setControlForm(form_.get());
+    return *form_;
+}
+
+void HostTest::start(TQFrameBase* frame) {
+    host().StartFrame(frame);
+    clock().runPosted();
+}
+
+void HostTest::touch(QPoint p) {
+    host().pointerDown(p);
+    clock().advance(50);
+    host().pointerUp(p);
+    clock().runPosted();
+}
+
+QStringList HostTest::takeLog() {
+    const QStringList out = logTexts_.mid(taken_);
+    taken_ = logTexts_.size();
+    return out;
+}
+
+void writeSilentWav(const QString& path, int ms, int rate) {
+    const std::vector<qint16> samples(size_t(qint64(rate) * ms / 1000), 0);
+    QString error;
+    ASSERT_TRUE(writeWav16(path, rate, 1, samples.data(), qint64(samples.size()), error)) << error.toStdString();
+}

@@ -1,0 +1,64 @@
+#pragma once
+// A host on virtual time for step and host tests: build a small battery in code or from
+// YAML text, run steps, advance the clock, touch the window, and read back the log lines
+// (without their time stamps), the results lines and the modal windows that opened.
+
+#include "engine/controlform.h"
+#include "engine/frame.h"
+#include "host/headlessrun.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+class HostTest : public ::testing::Test {
+protected:
+    HostTest();
+    ~HostTest() override;
+
+    MulBase& host() { return run_->host(); }
+    VirtualScheduler& clock() { return run_->scheduler(); }
+    ScriptedDialogs& dialogs() { return run_->dialogs(); }
+    RecordingPlatform& platform() { return run_->platform(); }
+    const ScreenModel& screen() { return host().model(); }
+
+    // A control form for components made in code; `tag` 0 is supervised mode.
+    ControlForm& form(int tag = 1);
+    template <class T>
+    T* add(const QString& name) {
+        auto* c = new T(&form());
+        c->setObjectName(name);
+        return c;
+    }
+    // Loads `yaml` (one edition file) as the battery; fails the test on a load error.
+    ControlForm& loadBattery(const QString& yaml, const QString& edition = QStringLiteral("TestBattery"));
+
+    // Enter a step as the window would, then let everything due now happen.
+    void start(TQFrameBase* frame);
+    void advance(qint64 ms) { clock().advance(ms); }
+    // A touch at window pixels: down, then up 50 ms later (as a scripted touch).
+    void touch(QPoint p);
+    void press(QPoint p) { host().pointerDown(p); }
+
+    // Session-log texts since the last call of takeLog() (time stamps removed).
+    QStringList takeLog();
+    QStringList log() const { return logTexts_; }
+    QStringList results() const { return results_; }
+
+    // A file in the data folder (sounds for the fake media are found there).
+    QString dataPath(const QString& name) const { return data_.filePath(name); }
+    QString dataDir() const { return data_.path(); }
+
+private:
+    QTemporaryDir data_;
+    QTemporaryDir battery_;
+    std::unique_ptr<HeadlessRun> run_;
+    std::unique_ptr<ControlForm> form_;
+    QStringList logTexts_;
+    int taken_ = 0;
+    QStringList results_;
+};
+
+// Writes a silent 16-bit mono WAV of `ms` milliseconds.
+void writeSilentWav(const QString& path, int ms, int rate = 22050);
