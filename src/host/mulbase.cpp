@@ -48,17 +48,25 @@ MulBase::~MulBase() {
 
 // ---- layout ------------------------------------------------------------------------------------
 
-QRect MulBase::place(const PercentRect& r) const {
+MulBase::Placement MulBase::placement(const PercentRect& r) const {
     const int W = model_.size.width(), H = model_.size.height();
-    const int left = W * r.Left / 100;
-    const int top = H * r.Top / 100;
-    const int width = W * r.Right / 100 - left;
-    const int height = H * r.Bottom / 100 - top;
-    return QRect(left, top, qMax(0, width), qMax(0, height));
+    Placement p;
+    p.left = W * r.Left / 100;
+    p.top = H * r.Top / 100;
+    p.width = W * r.Right / 100 - p.left;
+    p.height = H * r.Bottom / 100 - p.top;
+    return p;
 }
 
-void MulBase::logPlacement(const QString& name, const QRect& b) {
-    Log(QStringLiteral("%1 at %2, %3 of size %4 by %5.").arg(name).arg(b.left()).arg(b.top()).arg(b.width()).arg(b.height()));
+QRect MulBase::place(const PercentRect& r) const {
+    const Placement p = placement(r);
+    // A negative size (right edge left of the left edge) is drawn as nothing.
+    return QRect(p.left, p.top, qMax(0, p.width), qMax(0, p.height));
+}
+
+void MulBase::logPlacement(const QString& name, const PercentRect& r) {
+    const Placement p = placement(r);
+    Log(QStringLiteral("%1 at %2, %3 of size %4 by %5.").arg(name).arg(p.left).arg(p.top).arg(p.width).arg(p.height));
 }
 
 void MulBase::resize(QSize size) {
@@ -116,7 +124,7 @@ void MulBase::SetButton(int index, const QString& caption, const PercentRect& re
     b.caption = caption;
     b.bounds = place(rect);
     b.visible = true;
-    logPlacement(QStringLiteral("SetButton: \"%1\"").arg(caption), b.bounds);
+    logPlacement(QStringLiteral("SetButton: \"%1\"").arg(caption), rect);
     b.fontSize = fontSize > 0 ? fontSize : 12;
     b.fontColor = fontColor;
     Q_EMIT changed();
@@ -241,7 +249,7 @@ void MulBase::ShowDigit(int index, const QString& text, const PercentRect& rect,
     d.fontColor = color;
     d.bounds = place(rect);
     d.visible = true;
-    if (d.onClick) logPlacement(QStringLiteral("ShowDigit \"%1\"").arg(text), d.bounds);
+    if (d.onClick) logPlacement(QStringLiteral("ShowDigit \"%1\"").arg(text), rect);
     d.fontHeight = d.bounds.height() * 2 / 3;
     Q_EMIT changed();
 }

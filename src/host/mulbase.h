@@ -148,8 +148,13 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // The placement rule: percent of the window to pixels, integer arithmetic throughout.
+    struct Placement {
+        int left, top, width, height;
+    };
+    Placement placement(const PercentRect& r) const;
     QRect place(const PercentRect& r) const;
-    void logPlacement(const QString& name, const QRect& bounds);
+    void logPlacement(const QString& name, const PercentRect& r);
     void endDigitHighlight();
     void touched();
     void spotTick();

@@ -60,5 +60,13 @@ private:
     QStringList results_;
 };
 
+// Readable test failure messages for Qt strings.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList& l, std::ostream* os) {
+    *os << "{\n";
+    for (const QString& s : l) *os << "  \"" << s.toStdString() << "\"\n";
+    *os << "}";
+}
+
 // Writes a silent 16-bit mono WAV of `ms` milliseconds.
 void writeSilentWav(const QString& path, int ms, int rate = 22050);
