@@ -1,0 +1,114 @@
+#include "results/atomicfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace {
+
+QByteArray contentOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+QStringList entries(const QTemporaryDir& folder) {
+    return QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+}
+
+// Files may grow to `limit` bytes while it lives; writing beyond fails with EFBIG, even
+// for root, instead of killing the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit) {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = old_;
+        lowered.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = nullptr;
+};
+
+}  // namespace
+
+TEST(AtomicFile, WritesANewFileAndReplacesAnOldOneKeepingItsMode) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath("results.pmtxt");
+    ASSERT_TRUE(writeFileAtomically(path, "first").ok());
+    EXPECT_EQ(contentOf(path), "first");
+    struct stat info;
+    ASSERT_EQ(stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
+
+    chmod(QFile::encodeName(path).constData(), 0640);
+    ASSERT_TRUE(writeFileAtomically(path, "second, longer").ok());
+    EXPECT_EQ(contentOf(path), "second, longer");
+    ASSERT_EQ(stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_EQ(entries(folder), QStringList{"results.pmtxt"});
+}
+
+TEST(AtomicFile, AFailedWriteLeavesTheOldFileWholeAndNoTemporaryFile) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath("testlog.txt");
+    ASSERT_TRUE(writeFileAtomically(path, "the old log").ok());
+
+    ErrorOr<void> written;
+    {
+        FileSizeLimit limit(4096);
+        written = writeFileAtomically(path, QByteArray(64 * 1024, 'x'));
+    }
+    ASSERT_FALSE(written.ok());
+    EXPECT_TRUE(written.error().startsWith("Cannot write file")) << written.error().toStdString();
+    EXPECT_TRUE(written.error().contains(path));
+    EXPECT_EQ(contentOf(path), "the old log");
+    EXPECT_EQ(entries(folder), QStringList{"testlog.txt"});
+}
+
+TEST(AtomicFile, AnAbandonedWriteLeavesTheOldFile) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath("results.pmtxt");
+    ASSERT_TRUE(writeFileAtomically(path, "old").ok());
+    {
+        AtomicFileWriter writer;
+        ASSERT_TRUE(writer.open(path).ok());
+        ASSERT_TRUE(writer.write("half of the new").ok());
+    }
+    EXPECT_EQ(contentOf(path), "old");
+    EXPECT_EQ(entries(folder), QStringList{"results.pmtxt"});
+}
+
+TEST(AtomicFile, FailuresToCreateOrReplaceSayWhatFailed) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(writeFileAtomically(folder.filePath("plain-file"), "x").ok());
+    ASSERT_TRUE(QDir(folder.path()).mkdir("a-folder"));
+
+    const struct {
+        QString path;
+        const char* error;
+    } cases[] = {
+        {folder.filePath("plain-file/results.pmtxt"), "Cannot create file"},  // the parent is a file
+        {folder.filePath("a-folder"), "Cannot replace file"},                 // a folder is in the way
+    };
+    for (const auto& c : cases) {
+        const ErrorOr<void> written = writeFileAtomically(c.path, "data");
+        ASSERT_FALSE(written.ok()) << c.path.toStdString();
+        EXPECT_TRUE(written.error().startsWith(c.error)) << written.error().toStdString();
+        EXPECT_TRUE(written.error().contains(c.path));
+    }
+    EXPECT_EQ(contentOf(folder.filePath("plain-file")), "x");
+    EXPECT_TRUE(QFileInfo(folder.filePath("a-folder")).isDir());
+    EXPECT_EQ(entries(folder), QStringList({"a-folder", "plain-file"}));
+}
