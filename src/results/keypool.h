@@ -23,7 +23,8 @@ public:
     KeyPool& operator=(const KeyPool&) = delete;
     ~KeyPool();
 
-    // Fill all 48 bytes afresh from the system's random source.
+    // Fill all 48 bytes afresh from the system's random source. The host calls this when a
+    // session starts, so that every session has its own key and IV.
     ErrorOr<void> refill();
     // Refill only if the pool has never been filled; the encoder calls this so that no
     // file is ever written with an unfilled pool.
