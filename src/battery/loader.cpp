@@ -177,7 +177,10 @@ private:
     // Applies a map of published properties in the order the class publishes them, so a
     // rectangle's Top, Left, Width, Height land in that order whatever order the file uses.
     bool applyProperties(QObject* object, const YAML::Node& map) {
-        std::vector<std::pair<int, std::pair<YAML::Node, YAML::Node>>> ordered;
+        // Nodes are only ever copy-constructed here: assigning one YAML node to another
+        // rewrites the document, so the order is sorted on indices instead.
+        std::vector<std::pair<YAML::Node, YAML::Node>> entries;
+        std::vector<std::pair<int, size_t>> order;  // (property index, entry)
         for (auto it = map.begin(); it != map.end(); ++it) {
             if (!it->first.IsScalar()) return fail(it->first, QStringLiteral("property names must be plain words"));
             const std::string key = it->first.Scalar();
@@ -185,11 +188,12 @@ private:
             const int index = object->metaObject()->indexOfProperty(key.c_str());
             if (index < 0 || (!object->metaObject()->property(index).isWritable() && !isNested(object->metaObject()->property(index))))
                 return fail(it->first, QStringLiteral("%1 has no property %2").arg(QString::fromLatin1(object->metaObject()->className()), QString::fromStdString(key)));
-            ordered.push_back({index, {it->first, it->second}});
+            order.emplace_back(index, entries.size());
+            entries.emplace_back(it->first, it->second);
         }
-        std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (const auto& [index, kv] : ordered)
-            if (!setProperty(object, kv.first, kv.second)) return false;
+        std::stable_sort(order.begin(), order.end());
+        for (const auto& [index, entry] : order)
+            if (!setProperty(object, entries[entry].first, entries[entry].second)) return false;
         return true;
     }
 

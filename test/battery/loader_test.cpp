@@ -1,0 +1,212 @@
+// Loading battery editions: inheritance, property kinds, references, the published order of
+// rectangles, every authoring error with its file and line, and broken files that must give
+// errors, never crashes.
+
+#include "battery/loader.h"
+#include "engine/infoscreens.h"
+#include "engine/wincontrol.h"
+#include "support/hostfixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <random>
+
+namespace {
+
+class BatteryFolder {
+public:
+    void write(const QString& name, const QString& text) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text.toUtf8());
+    }
+    std::unique_ptr<ControlForm> load(const QString& edition, LoadError& error) {
+        return BatteryLoader(batteryClasses()).load(dir.path(), edition, error);
+    }
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QTemporaryDir dir;
+};
+
+const char* kBase = R"(edition: TControlFormBase
+Tag: 0
+components:
+  - name: Loading
+    class: TQFlash
+    Caption: Loading Please Wait
+    Timeout: 100
+    Font: {Name: MS Sans Serif, Height: 19, Color: clRed, Bold: true}
+  - name: Done
+    class: TQFinish
+  - name: WelcomeScreen
+    class: TQInfo
+    Caption: Psychometric Test Battery
+    Intro: Loading
+    NextFrame: Done
+    InfoText: [one, "", three]
+    ButtonPosition: {Height: 3, Top: 85}
+    ButtonFontColor1: 0x00FF0000
+    Farewel: Loading
+)";
+
+const char* kDerived = R"(edition: TControlFormDemo
+inherits: TControlFormBase
+Tag: 1
+components:
+  - name: WelcomeScreen
+    inherited: true
+    Timeout: 1
+    NextFrame: Nav
+  - name: Nav
+    class: TQWinControl
+    NextWindow: inPsychOnly
+    Background: clWhite
+    ShowExitPage: true
+)";
+
+TEST(BatteryLoader, BuildsTheBaseThenAppliesDerivedChanges) {
+    BatteryFolder b;
+    b.write(QStringLiteral("base.yaml"), QString::fromUtf8(kBase));
+    b.write(QStringLiteral("demo.yaml"), QString::fromUtf8(kDerived));
+    b.write(QStringLiteral("narration.yaml"), QStringLiteral("files: {}\n"));  // not an edition
+    LoadError error;
+    auto form = b.load(QStringLiteral("TControlFormDemo"), error);
+    ASSERT_TRUE(form) << error.toString().toStdString();
+    EXPECT_EQ(form->tag(), 1);
+    auto* welcome = qobject_cast<TQInfo*>(form->WelcomeScreen());
+    ASSERT_TRUE(welcome);
+    EXPECT_EQ(welcome->property("Timeout").toInt(), 1);
+    EXPECT_EQ(welcome->nextFrame(), form->component(QStringLiteral("Nav")));
+    EXPECT_EQ(welcome->intro(), form->component(QStringLiteral("Loading")));
+    EXPECT_EQ(welcome->farewell(), welcome->intro());  // the second name of Farewell
+    EXPECT_EQ(welcome->property("InfoText").toStringList(), QStringList({"one", "", "three"}));
+    EXPECT_EQ(welcome->buttonPosition()->rect(), (PercentRect{40, 85, 60, 88}));  // Top applied before Height
+    EXPECT_EQ(welcome->property("ButtonFontColor1").value<Color>(), colors::Blue);
+    EXPECT_EQ(welcome->property("ButtonCaption").toString(), QStringLiteral("Continue"));  // constructor default
+    auto* flash = qobject_cast<TQFlash*>(form->component(QStringLiteral("Loading")));
+    const Font font = flash->property("Font").value<Font>();
+    EXPECT_EQ(font.height, 19);
+    EXPECT_TRUE(font.bold);
+    EXPECT_EQ(font.color, colors::Red);
+    auto* nav = qobject_cast<TQWinControl*>(form->component(QStringLiteral("Nav")));
+    EXPECT_EQ(nav->nextWindow(), TQWinControl::inPsychOnly);
+    EXPECT_EQ(nav->property("Background").value<Color>(), colors::White);
+
+    // The base edition alone is untouched by the derived file.
+    auto base = b.load(QStringLiteral("TControlFormBase"), error);
+    ASSERT_TRUE(base);
+    EXPECT_EQ(base->WelcomeScreen()->property("Timeout").toInt(), -1);
+    EXPECT_EQ(base->component(QStringLiteral("Nav")), nullptr);
+}
+
+TEST(BatteryLoader, DefaultEditionIsTheOneNothingInheritsFrom) {
+    BatteryFolder b;
+    b.write(QStringLiteral("base.yaml"), QString::fromUtf8(kBase));
+    LoadError error;
+    EXPECT_EQ(BatteryLoader::defaultEdition(b.dir.path(), error), QStringLiteral("TControlFormBase"));
+    b.write(QStringLiteral("demo.yaml"), QString::fromUtf8(kDerived));
+    EXPECT_EQ(BatteryLoader::defaultEdition(b.dir.path(), error), QStringLiteral("TControlFormDemo"));
+    b.write(QStringLiteral("other.yaml"), QStringLiteral("edition: TControlFormCore\ninherits: TControlFormBase\n"));
+    EXPECT_EQ(BatteryLoader::defaultEdition(b.dir.path(), error), QString());
+    EXPECT_TRUE(error.message.contains(QStringLiteral("--edition")));
+    b.write(QStringLiteral("only.yaml"), QStringLiteral("edition: TControlFormDemoOnly\ninherits: TControlFormDemo\n"));
+    EXPECT_EQ(BatteryLoader::defaultEdition(b.dir.path(), error), QStringLiteral("TControlFormDemoOnly"));
+}
+
+struct ErrorCase {
+    const char* what;
+    const char* yaml;
+    int line;
+    const char* message;
+};
+
+class AuthoringErrors : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(AuthoringErrors, StopTheLoadWithFileLineAndMessage) {
+    const ErrorCase& c = GetParam();
+    BatteryFolder b;
+    b.write(QStringLiteral("battery.yaml"), QString::fromUtf8(c.yaml));
+    LoadError error;
+    auto form = b.load(QStringLiteral("TestBattery"), error);
+    EXPECT_FALSE(form);
+    EXPECT_EQ(error.file, b.path(QStringLiteral("battery.yaml")));
+    EXPECT_EQ(error.line, c.line) << error.toString().toStdString();
+    EXPECT_TRUE(error.message.contains(QString::fromUtf8(c.message))) << error.toString().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AuthoringErrors,
+    ::testing::Values(
+        ErrorCase{"unknown class", "edition: TestBattery\ncomponents:\n  - name: A\n    class: TQNothing\n", 4, "unknown class TQNothing"},
+        ErrorCase{"unknown property", "edition: TestBattery\ncomponents:\n  - name: A\n    class: TQInfo\n    Colour: clRed\n", 5,
+                  "TQInfo has no property Colour"},
+        ErrorCase{"not a number", "edition: TestBattery\ncomponents:\n  - name: A\n    class: TQInfo\n    Timeout: soon\n", 5,
+                  "TQInfo.Timeout expects a whole number"},
+        ErrorCase{"not a colour", "edition: TestBattery\ncomponents:\n  - name: A\n    class: TQInfo\n    ButtonFontColor1: clPink\n", 5,
+                  "expects a colour name"},
+        ErrorCase{"not an enumeration name", "edition: TestBattery\ncomponents:\n  - name: A\n    class: TQWinControl\n    NextWindow: inNowhere\n",
+                  5, "one of inStart, inDemo"},
+        ErrorCase{"not a list", "edition: TestBattery\ncomponents:\n  - name: A\n    class: TQInfo\n    InfoText: one line\n", 5,
+                  "expects a list of lines"},
+        ErrorCase{"dangling reference", "edition: TestBattery\ncomponents:\n  - name: A\n    class: TQInfo\n    NextFrame: B\n", 5,
+                  "NextFrame refers to B, which does not exist"},
+        ErrorCase{"reference of the wrong kind",
+                  "edition: TestBattery\ncomponents:\n  - name: A\n    class: TQInfo\n    Intro: B\n  - name: B\n    class: TQInfo\n", 5,
+                  "Intro must refer to a TQFlash, but B is a TQInfo"},
+        ErrorCase{"duplicate name", "edition: TestBattery\ncomponents:\n  - name: A\n    class: TQInfo\n  - name: A\n    class: TQFlash\n", 5,
+                  "a component named A already exists"},
+        ErrorCase{"inherited without base", "edition: TestBattery\ncomponents:\n  - name: A\n    inherited: true\n", 3,
+                  "marked inherited, but the base battery has no component"},
+        ErrorCase{"no name", "edition: TestBattery\ncomponents:\n  - class: TQInfo\n", 3, "a component needs a name"},
+        ErrorCase{"missing base", "edition: TestBattery\ninherits: TNowhere\n", 2, "the base edition TNowhere is not in the battery folder"},
+        ErrorCase{"broken YAML", "edition: TestBattery\ncomponents:\n  - name: [A\n", 4, ""},
+        ErrorCase{"nested map for a reference", "edition: TestBattery\ncomponents:\n  - name: A\n    class: TQInfo\n    ButtonPosition: B\n", 5,
+                  "give its properties as a map"}));
+
+// Broken files of every kind give an error or a battery, never a crash.
+TEST(BatteryLoader, MangledFilesNeverCrashTheLoader) {
+    const QString valid = QString::fromUtf8(kBase);
+    std::mt19937 random(20261212);
+    const QString alphabet = QStringLiteral(" :-[]{}\"'\n\t#&*!|>%@`,?abcXYZ019");
+    int errors = 0;
+    for (int round = 0; round < 400; ++round) {
+        QString text = valid;
+        const int edits = 1 + int(random() % 6);
+        for (int e = 0; e < edits; ++e) {
+            const int at = int(random() % uint(text.size()));
+            switch (random() % 3) {
+            case 0: text.remove(at, 1 + int(random() % 8)); break;
+            case 1: text.insert(at, alphabet.at(int(random() % uint(alphabet.size())))); break;
+            case 2: text.replace(at, 1, alphabet.at(int(random() % uint(alphabet.size())))); break;
+            }
+        }
+        BatteryFolder b;
+        b.write(QStringLiteral("base.yaml"), text);
+        LoadError error;
+        auto form = b.load(QStringLiteral("TControlFormBase"), error);
+        if (!form) {
+            ++errors;
+            EXPECT_FALSE(error.message.isEmpty()) << text.toStdString();
+        }
+    }
+    EXPECT_GT(errors, 0);
+}
+
+TEST(BatteryLoader, DemonstrationOnlyEditionSetsItsNavigationDialogs) {
+    BatteryFolder b;
+    b.write(QStringLiteral("base.yaml"), QString::fromUtf8(kBase));
+    b.write(QStringLiteral("demo.yaml"), QString::fromUtf8(kDerived));
+    b.write(QStringLiteral("demoonly.yaml"),
+            QStringLiteral("edition: TControlFormDemoOnly\ninherits: TControlFormDemo\ncomponents:\n"
+                           "  - name: WinControl\n    class: TQWinControl\n"));
+    LoadError error;
+    auto form = b.load(QStringLiteral("TControlFormDemoOnly"), error);
+    ASSERT_TRUE(form) << error.toString().toStdString();
+    auto* nav = qobject_cast<TQWinControl*>(form->component(QStringLiteral("WinControl")));
+    EXPECT_EQ(nav->Korvandi, QStringLiteral("TQuorvatOnlyForm"));
+    EXPECT_EQ(nav->Start, QStringLiteral("TIntroductoryForm"));
+    auto* other = qobject_cast<TQWinControl*>(form->component(QStringLiteral("Nav")));
+    EXPECT_TRUE(other->Korvandi.isEmpty());
+}
+
+}  // namespace
