@@ -16,14 +16,14 @@ QRectF shapeBox(int left, int top, int right, int bottom) {
 }
 
 // Angle in degrees (counter-clockwise on screen, 0 at three o'clock) of the ellipse point
-// that lies on the ray from the box centre through (x, y), as Qt's arc parameter.
-double arcAngle(const QRectF& box, int x, int y) {
-    const QPointF c = box.center();
-    const double a = box.width() / 2.0;
-    const double b = box.height() / 2.0;
-    const double dx = x - c.x();
-    const double dy = c.y() - y;
-    if (a <= 0 || b <= 0) return 0;
+// that lies on the ray from the centre of the box (left, top, right, bottom) through (x, y),
+// as Qt's arc parameter.
+double arcAngle(int left, int top, int right, int bottom, int x, int y) {
+    const double a = (right - left) / 2.0;
+    const double b = (bottom - top) / 2.0;
+    const double dx = x - (left + right) / 2.0;
+    const double dy = (top + bottom) / 2.0 - y;
+    if (a == 0 || b == 0) return 0;
     return std::atan2(dy / b, dx / a) * 180.0 / M_PI;
 }
 
@@ -75,8 +75,8 @@ void GdiCanvas::roundRect(int left, int top, int right, int bottom, int cornerWi
 void GdiCanvas::pie(int left, int top, int right, int bottom, int x1, int y1, int x2, int y2) {
     applyPenAndBrush();
     const QRectF box = shapeBox(left, top, right, bottom);
-    const double start = arcAngle(box, x1, y1);
-    double sweep = arcAngle(box, x2, y2) - start;
+    const double start = arcAngle(left, top, right, bottom, x1, y1);
+    double sweep = arcAngle(left, top, right, bottom, x2, y2) - start;
     while (sweep <= 0) sweep += 360.0;
     QPainterPath path;
     path.moveTo(box.center());
