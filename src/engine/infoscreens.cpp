@@ -5,6 +5,7 @@
 #include "scheduler.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 // ---- TQInfo --------------------------------------------------------------------------------
 
@@ -62,8 +63,14 @@ void TQInfo::Stop() {
 void TQInfo::writeDateAndTime() {
     const QDateTime now = host()->scheduler().wallClock();
     const QLocale locale = QLocale::system();
-    host()->WriteResult(QStringLiteral("Date"), locale.toString(now.date(), QLocale::ShortFormat));
-    host()->WriteResult(QStringLiteral("Time"), locale.toString(now.time(), QLocale::LongFormat));
+    // The station's own date and time formats; a machine with no locale set gets
+    // day/month/year and a 24-hour clock. A time zone is never part of the result.
+    const bool plain = locale.language() == QLocale::C;
+    QString timeFormat = plain ? QStringLiteral("HH:mm:ss") : locale.timeFormat(QLocale::LongFormat);
+    timeFormat.remove(QRegularExpression(QStringLiteral("\\s*t+\\s*"))).trimmed();
+    const QString dateFormat = plain ? QStringLiteral("dd/MM/yyyy") : locale.dateFormat(QLocale::ShortFormat);
+    host()->WriteResult(QStringLiteral("Date"), locale.toString(now.date(), dateFormat));
+    host()->WriteResult(QStringLiteral("Time"), locale.toString(now.time(), timeFormat.trimmed()));
 }
 
 // ---- TQStart / TQFinish ----------------------------------------------------------------------

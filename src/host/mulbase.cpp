@@ -440,6 +440,14 @@ bool MulBase::GetLastTouch(int& xPercent, int& yPercent, bool& down) {
 void MulBase::pointerDown(QPoint p) {
     recordTouch(p + windowOrigin_, true, QStringLiteral("Touch at"));
     pressedDigit_ = -1;
+    // The hot spot lies above every other control.
+    if (model_.hotSpot().contains(p)) {
+        const qint64 now = services_.scheduler->now();
+        const bool second = lastHotSpotPressUs_ >= 0 && now - lastHotSpotPressUs_ <= qint64(kDoubleClickMs) * 1000;
+        lastHotSpotPressUs_ = second ? -1 : now;
+        if (second && onHotSpotDoubleClick) onHotSpotDoubleClick();
+        return;
+    }
     // Answer buttons react to the press, not the click.
     for (int i = ScreenModel::kButtons - 1; i >= 0; --i) {
         ButtonItem& b = model_.buttons[i];

@@ -139,6 +139,11 @@ public:
     int returnStackDepth() const { return int(returnStack_.size()); }
     bool isRecording() const { return recording_; }
 
+    // The operator's hot spot in the bottom-right corner was double-clicked.
+    std::function<void()> onHotSpotDoubleClick;
+    // Presses closer together than this on the hot spot make a double click.
+    static constexpr int kDoubleClickMs = 500;
+
     // Called with every results line "section\tkey\tvalue" as it is written.
     std::function<void(const QString&)> onResult;
 
@@ -210,6 +215,6 @@ private:
     QPoint windowOrigin_;
     QPoint lastTouch_;
     bool touchDown_ = false;
-    int pressedButton_ = -1;
+    qint64 lastHotSpotPressUs_ = -1;
     int pressedDigit_ = -1;
 };
