@@ -1,0 +1,58 @@
+#include "audiorecorder.h"
+
+#include "host/fakemedia.h"
+
+#include <QAudioDevice>
+#include <QMediaDevices>
+
+AudioRecorder::AudioRecorder(const QString& path, const QAudioDevice& device, const QAudioFormat& format)
+    : path_(path), format_(format), source_(std::make_unique<QAudioSource>(device, format)) {}
+
+AudioRecorder::~AudioRecorder() {
+    if (source_) source_->stop();
+}
+
+std::unique_ptr<AudioRecorder> AudioRecorder::start(const QString& path, MediaError& error) {
+    const QAudioDevice device = QMediaDevices::defaultAudioInput();
+    if (device.isNull()) {
+        error = {QStringLiteral("There is no sound input device."), QStringLiteral("open")};
+        return nullptr;
+    }
+    // The device's own rate and channels, in 16 bits.
+    QAudioFormat format = device.preferredFormat();
+    format.setSampleFormat(QAudioFormat::Int16);
+    if (!device.isFormatSupported(format)) {
+        error = {QStringLiteral("The sound input \"%1\" cannot record 16-bit samples.").arg(device.description()),
+                 QStringLiteral("open")};
+        return nullptr;
+    }
+    std::unique_ptr<AudioRecorder> recorder(new AudioRecorder(path, device, format));
+    recorder->input_ = recorder->source_->start();
+    if (!recorder->input_ || recorder->source_->error() != QAudio::NoError) {
+        error = {QStringLiteral("The sound input \"%1\" cannot start recording.").arg(device.description()),
+                 QStringLiteral("record")};
+        return nullptr;
+    }
+    AudioRecorder* self = recorder.get();
+    connect(recorder->input_, &QIODevice::readyRead, self, &AudioRecorder::drain);
+    return recorder;
+}
+
+void AudioRecorder::drain() {
+    if (input_) data_.append(input_->readAll());
+}
+
+bool AudioRecorder::stopAndSave(MediaError& error) {
+    drain();
+    source_->stop();
+    input_ = nullptr;
+    const int channels = format_.channelCount();
+    const qint64 frames = data_.size() / qint64(sizeof(qint16) * channels);
+    QString text;
+    if (!writeWav16(path_, format_.sampleRate(), channels, reinterpret_cast<const qint16*>(data_.constData()), frames,
+                    text)) {
+        error = {text, QStringLiteral("save")};
+        return false;
+    }
+    return true;
+}
