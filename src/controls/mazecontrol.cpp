@@ -42,6 +42,7 @@ void TMazeControl::SetCell(int column, int row, Color color) {
     }
     cells_[row * rows_ + column] = color;
     Q_EMIT cellChanged(column, row);
+    invalidate();
 }
 
 Color TMazeControl::cell(int column, int row) const {

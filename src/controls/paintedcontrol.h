@@ -46,7 +46,9 @@ public:
     virtual void paint(QPainter& painter) const = 0;
 
 Q_SIGNALS:
-    // The control's pixels are out of date; the window redraws it.
+    // The control's pixels are out of date; the window redraws it. Controls that redraw a part
+    // of themselves in place (the clock's dial, a maze or matrix cell) also say which part
+    // through a signal of their own, for a window that redraws only that part.
     void changed();
 
 protected:

@@ -29,7 +29,9 @@ void TSimpleClock::setMax(int v) {
 
 void TSimpleClock::setPosition(int v) {
     position_ = v;
-    if (isVisible()) Q_EMIT dialChanged();
+    if (!isVisible()) return;
+    Q_EMIT dialChanged();
+    invalidate();
 }
 
 QRect TSimpleClock::dialRect() const {

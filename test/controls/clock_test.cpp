@@ -96,6 +96,7 @@ TEST(SimpleClock, PositionRedrawsTheDialOnlyWhenVisible) {
 
     dial.clock.setPosition(1);
     EXPECT_EQ(dialRedraws, 1);
+    EXPECT_EQ(invalidations, 1);
     dial.clock.setVisible(false);
     invalidations = 0;
     dial.clock.setPosition(2);

@@ -24,5 +24,8 @@ inline Color pixel(const QImage& image, QPoint p) { return pixel(image, p.x(), p
 
 inline Color backdrop() { return Color::fromQColor(kBackdrop); }
 
+// The colour a pixel takes for a battery colour: system colours resolve to the palette.
+inline Color onScreen(Color c) { return Color::fromQColor(c.toQColor()); }
+
 // Prints colours by name in assertion messages.
 inline void PrintTo(const Color& c, std::ostream* os) { *os << c.name().toStdString(); }
