@@ -63,7 +63,8 @@ QString defaultBatteryDir() {
     return QStringLiteral("battery");
 }
 
-int runHeadless(const Options& o, ControlForm* form, const FileResolver& resolver) {
+// The battery's steps hold timers of the run's scheduler: they go before it does.
+int runHeadless(const Options& o, std::unique_ptr<ControlForm> form, const FileResolver& resolver) {
     HeadlessRun::Options ho;
     ho.size = o.size;
     ho.dataDir = o.dataDir;
@@ -98,7 +99,8 @@ int runHeadless(const Options& o, ControlForm* form, const FileResolver& resolve
     run.host().sessionLog().onLine = [&log](const QString& line) { log.write(line); };
     run.host().onResult = [&results](const QString& line) { results.write(line); };
     run.dialogs().onNote = [](const QString& note) { complain(note); };
-    const HeadlessRun::Outcome outcome = run.run(form);
+    const HeadlessRun::Outcome outcome = run.run(form.get());
+    form.reset();
     for (const QString& p : run.problems) complain(p);
     switch (outcome) {
     case HeadlessRun::Outcome::Ended: return run.exitStatus().value_or(0);
@@ -112,7 +114,8 @@ int runHeadless(const Options& o, ControlForm* form, const FileResolver& resolve
     return 0;
 }
 
-int runWindow(const Options& o, ControlForm* form, const FileResolver& resolver, const StationSettings& settings) {
+int runWindow(const Options& o, std::unique_ptr<ControlForm> form, const FileResolver& resolver,
+              const StationSettings& settings) {
     QtScheduler scheduler;
     QtDialogs dialogs;
     QtPlatform platform({settings.powerOffCommand, settings.calibrationCommand});
@@ -126,7 +129,7 @@ int runWindow(const Options& o, ControlForm* form, const FileResolver& resolver,
     s.newFilePath = [&resolver](const QString& name) { return resolver.pathForNewFile(name); };
     s.dataDir = o.dataDir;
     MulBase host(s);
-    host.setControlForm(form);
+    host.setControlForm(form.get());
     auto* window = new TMulChoice(host);
     dialogs.setParent(window);
     media->setVideoParent(window);
@@ -134,6 +137,7 @@ int runWindow(const Options& o, ControlForm* form, const FileResolver& resolver,
     platform.onNote = [&host](const QString& note) { host.Log(note); };
     window->present(o.windowed);
     const int status = QApplication::exec();
+    form.reset();
     delete window;
     return status;
 }
@@ -185,5 +189,5 @@ int main(int argc, char** argv) {
         return 2;
     }
     const FileResolver resolver(o.dataDir, o.batteryDir);
-    return o.headless ? runHeadless(o, form.get(), resolver) : runWindow(o, form.get(), resolver, settings);
+    return o.headless ? runHeadless(o, std::move(form), resolver) : runWindow(o, std::move(form), resolver, settings);
 }

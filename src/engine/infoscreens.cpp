@@ -67,7 +67,7 @@ void TQInfo::writeDateAndTime() {
     // day/month/year and a 24-hour clock. A time zone is never part of the result.
     const bool plain = locale.language() == QLocale::C;
     QString timeFormat = plain ? QStringLiteral("HH:mm:ss") : locale.timeFormat(QLocale::LongFormat);
-    timeFormat.remove(QRegularExpression(QStringLiteral("\\s*t+\\s*"))).trimmed();
+    timeFormat.remove(QRegularExpression(QStringLiteral("\\s*t+\\s*")));
     const QString dateFormat = plain ? QStringLiteral("dd/MM/yyyy") : locale.dateFormat(QLocale::ShortFormat);
     host()->WriteResult(QStringLiteral("Date"), locale.toString(now.date(), dateFormat));
     host()->WriteResult(QStringLiteral("Time"), locale.toString(now.time(), timeFormat.trimmed()));
