@@ -1,8 +1,11 @@
 #include "registerengine.h"
 
+#include "admin.h"
 #include "classregistry.h"
+#include "flowcontrol.h"
 #include "frame.h"
 #include "infoscreens.h"
+#include "versioncontrol.h"
 #include "wincontrol.h"
 
 void registerEngineClasses(ClassRegistry& r) {
@@ -16,4 +19,12 @@ void registerEngineClasses(ClassRegistry& r) {
     r.add<TQPicture>(QStringLiteral("TQPicture"));
     r.add<TQWebQFrame>(QStringLiteral("TQWebQFrame"));
     r.add<TQURLLabel>(QStringLiteral("TQURLLabel"));
+    // The operator menu and the sequencers, in the registry's order (after the test classes).
+    r.add<TQAdmin>(QStringLiteral("TQAdmin"));
+    r.add<TQTestFlowControl>(QStringLiteral("TQTestFlowControl"));
+    r.add<TQTestVersionControl>(QStringLiteral("TQTestVersionControl"));
+    r.add<TQFlowControl>(QStringLiteral("TQFlowControl"));
+    r.add<TQRepeatFlowControl>(QStringLiteral("TQRepeatFlowControl"));
+    r.add<TQMalFlowControl>(QStringLiteral("TQMalFlowControl"));
+    r.add<TQDBFlowControl>(QStringLiteral("TQDBFlowControl"));
 }
