@@ -1,0 +1,118 @@
+// Drives the jsPsych page in headless Chromium and measures its response-time error: each
+// trial's click is completed (mouse released) at a known time after the screen was shown, and
+// the time jsPsych recorded is compared with it. Prints one JSON line: every error in
+// microseconds, and how the page's clock was matched to ours.
+//
+//   node driver.mjs [--presses N] [--chromium PATH]
+
+import { chromium } from "playwright-core";
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, dirname } from "node:path";
+import { fileURLToPath, pathToFileURL } from "node:url";
+import { performance } from "node:perf_hooks";
+
+const args = process.argv.slice(2);
+const option = (name, fallback) => {
+  const i = args.indexOf(name);
+  return i >= 0 && i + 1 < args.length ? args[i + 1] : fallback;
+};
+const presses = Number(option("--presses", "300"));
+const executablePath = option("--chromium", "/usr/bin/chromium");
+if (!Number.isInteger(presses) || presses < 10) {
+  console.error("driver: --presses must be a whole number of at least 10");
+  process.exit(2);
+}
+
+const here = dirname(fileURLToPath(import.meta.url));
+const profile = mkdtempSync(join(tmpdir(), "tessivolta-peer-"));
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+// Our clock as the page counts it: both sides are milliseconds since the Unix epoch.
+const nodeNow = () => performance.timeOrigin + performance.now();
+const spinUntil = (t) => { while (nodeNow() < t) { /* the last milliseconds are waited for exactly */ } };
+
+let context;
+try {
+  context = await chromium.launchPersistentContext(profile, {
+    executablePath,
+    headless: true,
+    viewport: { width: 1024, height: 768 },
+    args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+      "--disable-background-networking", "--disable-component-update", "--disable-sync",
+      "--allow-file-access-from-files"],
+  });
+  const page = context.pages()[0] ?? (await context.newPage());
+  const onsets = [];
+  const responses = [];
+  let finished;
+  const done = new Promise((r) => { finished = r; });
+  let onsetWaiter = null;
+  await page.exposeFunction("benchOnset", (t) => { onsets.push(t); if (onsetWaiter) onsetWaiter(); });
+  await page.exposeFunction("benchResponse", (rt, clickAt) => { responses.push({ rt, clickAt }); });
+  await page.exposeFunction("benchDone", () => finished());
+  const cdp = await context.newCDPSession(page);
+
+  const url = pathToFileURL(join(here, "index.html")).href + `?trials=${presses}`;
+  const nextOnset = (count) => new Promise((resolve) => {
+    if (onsets.length > count) return resolve();
+    onsetWaiter = () => { if (onsets.length > count) { onsetWaiter = null; resolve(); } };
+  });
+  await page.goto(url);
+  await nextOnset(0);
+
+  // The page's epoch clock against ours, by the round trip with the shortest time: a check on
+  // the shared system clock both sides count from.
+  let best = { rtt: Infinity, offset: 0 };
+  for (let i = 0; i < 200; i++) {
+    const t0 = nodeNow();
+    const p = await page.evaluate(() => performance.timeOrigin + performance.now());
+    const t1 = nodeNow();
+    if (t1 - t0 < best.rtt) best = { rtt: t1 - t0, offset: p - (t0 + t1) / 2 };
+  }
+  const timeOrigin = await page.evaluate(() => performance.timeOrigin);
+
+  const box = await page.evaluate(() => {
+    const r = document.querySelectorAll("#jspsych-html-button-response-btngroup button")[1].getBoundingClientRect();
+    return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+  });
+  const mouse = (type) => cdp.send("Input.dispatchMouseEvent", { type, x: box.x, y: box.y, button: "left", clickCount: 1 });
+
+  const trueRtMs = [];
+  for (let i = 0; i < presses; i++) {
+    await nextOnset(i);
+    const onset = timeOrigin + onsets[i];  // epoch ms, page clock
+    const wanted = 150 + Math.random() * 200;
+    const target = onset + wanted;
+    await sleep(Math.max(0, target - 40 - nodeNow()));
+    await mouse("mousePressed");
+    await sleep(Math.max(0, target - 3 - nodeNow()));
+    spinUntil(target);
+    const sent = nodeNow();
+    await mouse("mouseReleased");
+    trueRtMs.push(sent - onset);
+  }
+  await Promise.race([done, sleep(5000)]);
+
+  const errorsUs = [], unroundedErrorsUs = [];
+  for (let i = 0; i < Math.min(responses.length, trueRtMs.length); i++) {
+    errorsUs.push(Math.round((responses[i].rt - trueRtMs[i]) * 1000));
+    if (responses[i].clickAt !== null)
+      unroundedErrorsUs.push(Math.round((responses[i].clickAt - onsets[i] - trueRtMs[i]) * 1000));
+  }
+  const browser = context.browser();
+  console.log(JSON.stringify({
+    peer: "jsPsych 8.3.0 html-button-response",
+    browser: `Chromium ${browser ? browser.version() : "(headless)"}`,
+    presses: responses.length,
+    errorsUs,
+    unroundedErrorsUs,
+    clockCheckUs: Math.round(best.offset * 1000),
+    clockCheckRoundTripUs: Math.round(best.rtt * 1000),
+  }));
+} catch (e) {
+  console.log(JSON.stringify({ failed: String(e && e.message ? e.message.split("\n")[0] : e) }));
+  process.exitCode = 1;
+} finally {
+  if (context) await context.close().catch(() => {});
+  rmSync(profile, { recursive: true, force: true });
+}
