@@ -128,6 +128,7 @@ int runWindow(const Options& o, std::unique_ptr<ControlForm> form, const FileRes
     s.resolveFile = [&resolver](const QString& name) { return resolver.resolve(name); };
     s.newFilePath = [&resolver](const QString& name) { return resolver.pathForNewFile(name); };
     s.dataDir = o.dataDir;
+    if (!settings.publicKey.isEmpty()) s.resultsPublicKey = settings.publicKey.toLatin1();
     MulBase host(s);
     host.setControlForm(form.get());
     auto* window = new TMulChoice(host);

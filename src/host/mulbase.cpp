@@ -5,6 +5,10 @@
 #include "engine/frame.h"
 #include "engine/platform.h"
 #include "engine/scheduler.h"
+#include "results/atomicfile.h"
+#include "controls/handpicture.h"
+
+#include <cmath>
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +20,6 @@ namespace {
 constexpr int kSpotTop[ScreenModel::kSpots] = {247, 483, 127, 553, 325, 183, 471, 209, 432, 0};
 constexpr int kSpotLeft[ScreenModel::kSpots] = {267, 165, 133, 400, 644, 475, 568, 754, 810, 0};
 constexpr int kSpotSize = 40;
-constexpr int kSequenceSpots = 9;  // Spot1..Spot9 answer to a..i
 
 constexpr Color kSpotIdle = colors::Teal;
 constexpr Color kSpotLit = colors::Red;
@@ -37,12 +40,15 @@ MulBase::MulBase(Services services, QObject* parent) : QObject(parent), services
     }
     for (int i = 0; i < ScreenModel::kDigits; ++i)
         digitSenders_[i] = new ControlSender(QStringLiteral("DigitMemo%1").arg(i), i, this);
+    for (PaintedControl* c : model_.paintedControls()) connect(c, &PaintedControl::changed, this, &MulBase::changed);
+    connect(&model_.sprite, &TSprite::moved, this, &MulBase::changed);
     resize(model_.size);
 }
 
 MulBase::~MulBase() {
     stopSpotTimer();
     StopClock();
+    stopHandTimer();
     if (spots_.highlightTimer) services_.scheduler->kill(spots_.highlightTimer);
 }
 
@@ -86,13 +92,24 @@ void MulBase::resize(QSize size) {
 
 void MulBase::ClearScreen() {
     StopClock();
-    model_.clock.visible = false;
+    model_.clock.setVisible(false);
     model_.instruction.visible = false;
     model_.memo.visible = false;
     model_.memoFrameVisible = false;
-    model_.progress.visible = false;
+    model_.progressBar.setVisible(false);
+    for (TTappingSpot* spot : {&model_.redSpot, &model_.greenSpot, &model_.yellowSpot, &model_.blueSpot, &model_.purpleSpot}) {
+        spot->setVisible(false);
+        spot->OnClick.clear();
+        spot->OnDblClick.clear();
+        spot->OnMouseDown.clear();
+        spot->OnMouseUp.clear();
+    }
+    model_.trafficLights.setVisible(false);
+    model_.trail.setVisible(false);
+    model_.trail.ClearCircles();
     model_.whiteCard.visible = false;
     model_.image.visible = false;
+    model_.maze.setVisible(false);
     endDigitHighlight();
     for (auto& d : model_.digits) d.visible = false;
     HideButtons();
@@ -266,15 +283,13 @@ void MulBase::endDigitHighlight() {
 
 void MulBase::SetProgress(int position, int max, const PercentRect& rect) {
     if (max <= 0) {
-        model_.progress.visible = false;
-        Q_EMIT changed();
+        model_.progressBar.setVisible(false);
         return;
     }
-    model_.progress.max = max;
-    model_.progress.position = position;
+    model_.progressBar.setMax(max);
+    model_.progressBar.setPosition(position);
     const int mid = (rect.Top + rect.Bottom) / 2;
-    model_.progress.bounds = place({rect.Left, rect.Top, rect.Right, mid});
-    model_.progress.visible = true;
+    placeControl(model_.progressBar, {rect.Left, rect.Top, rect.Right, mid});
     LabelItem& caption = model_.fields[0].label;
     caption.bounds = place({rect.Left, mid, rect.Right, rect.Bottom});
     caption.caption = QStringLiteral("Overall Progress - %1 out of %2").arg(position).arg(max);
@@ -284,21 +299,18 @@ void MulBase::SetProgress(int position, int max, const PercentRect& rect) {
 }
 
 void MulBase::SetClock(const QString& caption, const PercentRect& rect, int position, int max) {
-    model_.clock.max = max;
-    model_.clock.position = position;
-    model_.clock.caption = caption;
-    model_.clock.bounds = place(rect);
-    model_.clock.visible = true;
-    Q_EMIT changed();
+    model_.clock.setMax(max);
+    model_.clock.setPosition(position);
+    model_.clock.setCaption(caption);
+    placeControl(model_.clock, rect);
 }
 
 void MulBase::StartClock(Handler onFull) {
     StopClock();
     clockFull_ = std::move(onFull);
     clockTimer_ = services_.scheduler->start(1000, [this] {
-        model_.clock.position += 1;
-        Q_EMIT changed();
-        if (model_.clock.position >= model_.clock.max) {
+        model_.clock.setPosition(model_.clock.position() + 1);
+        if (model_.clock.position() >= model_.clock.max()) {
             StopClock();
             if (clockFull_) {
                 Handler full = std::move(clockFull_);
@@ -312,6 +324,11 @@ void MulBase::StartClock(Handler onFull) {
 void MulBase::StopClock() {
     if (clockTimer_) services_.scheduler->kill(clockTimer_);
     clockTimer_ = 0;
+}
+
+void MulBase::placeControl(PaintedControl& control, const PercentRect& rect) {
+    control.setBounds(place(rect));
+    control.setVisible(true);
 }
 
 // ---- frames --------------------------------------------------------------------------------------
@@ -385,11 +402,34 @@ void MulBase::WriteResult(const QString& key, const QString& value) {
 
 void MulBase::Log(const QString& text) { log_.write(services_.scheduler->wallClock(), text); }
 
+// The initial form, shown again (as the form itself stays open) until its answers are a
+// session number of 1 or 2 and a subject ID. False when it is cancelled.
+bool MulBase::askInitialForm() {
+    QMap<QString, QString> fields{{QStringLiteral("edSubject"), QString()}, {QStringLiteral("lbVersion"), QStringLiteral("1")}};
+    for (;;) {
+        if (services_.dialogs->showForm(QStringLiteral("TIniForm"), fields) != modal::Ok) return false;
+        const QString subject = fields.value(QStringLiteral("edSubject"));
+        const QString version = fields.value(QStringLiteral("lbVersion"));
+        QString problem;
+        if (version != QLatin1String("1") && version != QLatin1String("2"))
+            problem = QStringLiteral("Session has not been selected.");
+        else if (subject.isEmpty())
+            problem = QStringLiteral("Subject ID is empty.");
+        if (problem.isEmpty()) {
+            controlMode_ = version.toInt() - 1;
+            // The marker only reminds the next session; failing to write it is not an error.
+            writeFileAtomically(QDir(services_.dataDir).filePath(QStringLiteral("hot.txt")),
+                                (subject + QLatin1Char('-') + version).toLocal8Bit());
+            return true;
+        }
+        services_.dialogs->message(problem, QStringLiteral("Error"), MessageIcon::Error, MessageButtons::Ok);
+    }
+}
+
 bool MulBase::StartSession() {
     if (!demonstrationMode()) {
-        const QString hotPath = QDir(services_.dataDir).filePath(QStringLiteral("hot.txt"));
         QString marker;
-        QFile hot(hotPath);
+        QFile hot(QDir(services_.dataDir).filePath(QStringLiteral("hot.txt")));
         if (hot.open(QIODevice::ReadOnly)) marker = QString::fromLocal8Bit(hot.read(255));
         if (!marker.isEmpty()) {
             const MessageAnswer a = services_.dialogs->message(
@@ -400,31 +440,60 @@ bool MulBase::StartSession() {
             // treated as that form being cancelled.
             if (a == MessageAnswer::Yes) return false;
         }
-        QMap<QString, QString> fields;
-        if (services_.dialogs->showForm(QStringLiteral("TIniForm"), fields) != modal::Ok) return false;
-        const QString subject = fields.value(QStringLiteral("edSubject"));
-        const QString version = fields.value(QStringLiteral("lbVersion"), QStringLiteral("1"));
-        controlMode_ = qMax(0, version.toInt() - 1);
-        QFile out(hotPath);
-        if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))  // failure is ignored: only a reminder
-            out.write((subject + QLatin1Char('-') + version).toLocal8Bit());
+        if (!askInitialForm()) return false;
     }
     if (form_) form_->ResetFrames();
     results_ = QStringList();
     log_.clear();
+    // Every session's files get their own key and IV; should the random source fail here,
+    // the encoder tries again before the first file and reports it if it fails there too.
+    if (auto filled = keyPool().refill(); !filled) Log(filled.error());
     touchMonitor_ = true;
     return true;
 }
 
 void MulBase::EndSession() {
-    results_.reset();
     touchMonitor_ = false;
+    if (!results_) {
+        // Writing an empty list here would replace the files of the session that did end.
+        Log(QStringLiteral("No session is open: no results written."));
+        return;
+    }
+    if (demonstrationMode()) {
+        results_.reset();
+        return;
+    }
+    writeSessionFiles();
+}
+
+// Results first, then (with the list gone) the log, so that a failure with the results is
+// in the log. Files the data folder cannot take are kept encoded elsewhere, and the operator
+// is told where; nothing is reported as saved that was not.
+void MulBase::writeSessionFiles() {
+    SessionFiles files(services_.dataDir, services_.resultsPublicKey, services_.fallbackFolders);
+    if (!files.save(QLatin1String(SessionFiles::ResultsFileName), *results_, keyPool())) Log(files.errors().last());
+    results_.reset();
+    files.save(QLatin1String(SessionFiles::LogFileName), log_.lines(), keyPool());
+    keyPool().wipe();
+    if (!files.allSaved()) {
+        const QString folder = files.keepUnsaved(services_.scheduler->wallClock());
+        Log(folder.isEmpty() ? QStringLiteral("Session files kept in memory only.")
+                             : QStringLiteral("Session files kept in \"%1\".").arg(folder));
+        services_.dialogs->message(files.operatorReport(), QStringLiteral("Error"), MessageIcon::Error,
+                                   MessageButtons::Ok);
+    }
+    // The one place where a session's files leave for the upload.
+    if (services_.transmit) services_.transmit(files);
+    if (!files.allSaved()) unsavedSessions_.push_back(std::move(files));
 }
 
 // ---- touches -------------------------------------------------------------------------------------
 
 void MulBase::recordTouch(QPoint screenPoint, bool down, const QString& what) {
     if (!touchMonitor_) return;
+    // Every mouse message stirs the key pool with its position and moment.
+    const auto moment = quint32(services_.scheduler->now());
+    keyPool().mix(quint32(screenPoint.x()) ^ (quint32(screenPoint.y()) << 16) ^ moment);
     lastTouch_ = screenPoint;
     touchDown_ = down;
     Log(QStringLiteral("%1 (%2, %3).").arg(what).arg(screenPoint.x()).arg(screenPoint.y()));
@@ -458,6 +527,7 @@ void MulBase::pointerDown(QPoint p) {
         }
         return;
     }
+    if (pressPaintedControl(p)) return;
     for (int i = 0; i < ScreenModel::kDigits; ++i) {
         const DigitItem& d = model_.digits[i];
         if (d.visible && d.bounds.contains(p)) {
@@ -467,11 +537,56 @@ void MulBase::pointerDown(QPoint p) {
     }
     for (const FieldItem& f : model_.fields)
         if ((f.editVisible && f.editBounds.contains(p)) || (f.label.visible && f.label.bounds.contains(p))) return;
+    // The trail is drawn on the window itself and takes the touches that reach it.
+    if (model_.trail.isVisible() && model_.trail.isEnabled() && model_.trail.hitTest(p)) {
+        model_.trail.mouseDown(model_.trail.toLocal(p));
+        return;
+    }
     spotTouch(p);
+}
+
+bool MulBase::pressPaintedControl(QPoint p) {
+    // Controls with a window of their own lie above the window's drawing; the topmost wins.
+    const auto windowed = model_.windowed();
+    for (auto it = windowed.rbegin(); it != windowed.rend(); ++it) {
+        PaintedControl* c = *it;
+        if (!c->isVisible() || !c->hitTest(p)) continue;
+        captured_ = c;
+        if (auto* spot = qobject_cast<TTappingSpot*>(c)) {
+            const qint64 now = services_.scheduler->now();
+            const bool second = lastSpotPressed_ == spot && lastSpotPressUs_ >= 0 &&
+                                now - lastSpotPressUs_ <= qint64(kDoubleClickMs) * 1000;
+            lastSpotPressed_ = spot;
+            lastSpotPressUs_ = second ? -1 : now;
+            spot->mouseDown(spot->toLocal(p));
+            // A second press in quick succession is a double click, reported at once; its
+            // release is then no click.
+            if (second) {
+                spot->dblClick();
+                captured_ = nullptr;
+                pendingClick_ = nullptr;
+                spot->mouseUp(spot->toLocal(p));
+            } else {
+                pendingClick_ = spot;
+            }
+        } else if (auto* matrix = qobject_cast<TMatrixControl*>(c)) {
+            matrix->mouseDown(matrix->toLocal(p));
+        }
+        return true;
+    }
+    return false;
 }
 
 void MulBase::pointerUp(QPoint p) {
     recordTouch(p + windowOrigin_, false, QStringLiteral("Release at"));
+    if (PaintedControl* c = captured_) {
+        captured_ = nullptr;
+        if (auto* spot = qobject_cast<TTappingSpot*>(c)) {
+            spot->mouseUp(spot->toLocal(p));
+            if (pendingClick_ == spot && spot->isVisible() && spot->hitTest(p)) spot->click();
+        }
+        pendingClick_ = nullptr;
+    }
     const int pressed = pressedDigit_;
     pressedDigit_ = -1;
     if (pressed >= 0) {
@@ -485,6 +600,7 @@ void MulBase::pointerUp(QPoint p) {
 
 void MulBase::pointerMove(QPoint p) {
     if (touchDown_) recordTouch(p + windowOrigin_, true, QStringLiteral("Drag to"));
+    if (auto* spot = qobject_cast<TTappingSpot*>(captured_)) spot->mouseMove(spot->toLocal(p));
     for (int i = 0; i < ScreenModel::kDigits; ++i) {
         DigitItem& d = model_.digits[i];
         if (!d.visible || !d.bounds.contains(p)) continue;
@@ -735,25 +851,204 @@ void MulBase::StopRecording() {
     recording_ = false;
 }
 
-// ---- painted controls and the hand: placed here, drawn by the controls ---------------------------
+// ---- painted controls ---------------------------------------------------------------------------
 
-void MulBase::SetTrafficLight(int, const PercentRect&) {}
-void MulBase::SetTappingSpot(const PercentRect&, Handler, Color) {}
-void MulBase::AddTrailCircle(const QString&, int, int) {}
-void MulBase::ShowTrail(Handler, Handler, Handler) {}
-void MulBase::LinkNextCircle() {}
-void MulBase::ClearTrailHandlers() {}
-void MulBase::SetMatrix(const QStringList&, const PercentRect&) {}
-QStringList MulBase::GetMatrix() { return {}; }
-void MulBase::SetColorSpots(const PercentRect&, const PercentRect&, const PercentRect&, const PercentRect&, Color) {}
-void MulBase::ActivateColorSpot(int, Color, Handler, Color) {}
-void MulBase::SetPurpleSpot(const PercentRect&, Color, Handler, Handler) {}
-void MulBase::SetSpotBorder(int, bool) {}
-void MulBase::SetMaze(int, const PercentRect&, Color, Color) {}
-void MulBase::SetMazeCell(int, int, int) {}
-void MulBase::ShowHand(int, int) {}
-void MulBase::HideHand() {}
-void MulBase::ClickHand(int, Handler) {}
-void MulBase::MoveHand(int, int, Handler) {}
-void MulBase::MoveHandToSpot(char, Handler) {}
-void MulBase::MoveHandToCircle(int, Handler) {}
+void MulBase::SetTrafficLight(int light, const PercentRect& rect) {
+    model_.trafficLights.setLight(TTrafficLights::TrafficLightsColors(qBound(0, light, 3)));
+    placeControl(model_.trafficLights, rect);
+}
+
+void MulBase::SetTappingSpot(const PercentRect& rect, Handler onClick, Color color) {
+    TTappingSpot& spot = model_.redSpot;
+    spot.setColor(color);
+    spot.OnClick = onClick;
+    spot.OnDblClick = onClick;
+    placeControl(spot, rect);
+    if (onClick) logPlacement(QStringLiteral("SetTappingSpot"), rect);
+}
+
+void MulBase::AddTrailCircle(const QString& caption, int xPercent, int yPercent) {
+    model_.trail.AddCircle(caption, model_.size.width() * xPercent / 100, model_.size.height() * yPercent / 100);
+}
+
+void MulBase::ShowTrail(Handler onCompleted, Handler onLink, Handler onError) {
+    TTrail& trail = model_.trail;
+    trail.setEnabled(bool(onCompleted));
+    trail.OnCompleted = std::move(onCompleted);
+    trail.OnLink = std::move(onLink);
+    trail.OnError = std::move(onError);
+    placeControl(trail, {0, 0, 100, 100});
+}
+
+void MulBase::LinkNextCircle() {
+    // The new link is drawn under the hand: take the hand off and put it back at its place.
+    const bool handShown = model_.sprite.IsShown();
+    const QPoint at = model_.sprite.position();
+    const int picture = model_.sprite.imageIndex();
+    if (handShown) model_.sprite.Hide();
+    model_.trail.LinkNext();
+    if (handShown) model_.sprite.Show(at.x(), at.y(), picture);
+}
+
+void MulBase::ClearTrailHandlers() {
+    model_.trail.OnCompleted.clear();
+    model_.trail.OnError.clear();
+}
+
+void MulBase::SetMatrix(const QStringList& setup, const PercentRect& rect) {
+    model_.matrix.setSetup(setup);
+    placeControl(model_.matrix, rect);
+}
+
+QStringList MulBase::GetMatrix() { return model_.matrix.setup(); }
+
+void MulBase::SetColorSpots(const PercentRect& red, const PercentRect& green, const PercentRect& yellow,
+                            const PercentRect& blue, Color color) {
+    const std::pair<TTappingSpot*, const PercentRect*> spots[] = {
+        {&model_.redSpot, &red}, {&model_.greenSpot, &green}, {&model_.yellowSpot, &yellow}, {&model_.blueSpot, &blue}};
+    for (const auto& [spot, rect] : spots) {
+        spot->setColor(color);
+        placeControl(*spot, *rect);
+    }
+    activeColorSpot_ = 0;
+}
+
+void MulBase::ActivateColorSpot(int which, Color offColor, Handler onPress, Color onColor) {
+    colorSpotPress_ = std::move(onPress);
+    if (TTappingSpot* previous = activeColorSpot_ >= 1 && activeColorSpot_ <= 4 ? model_.spotByKind(activeColorSpot_) : nullptr) {
+        previous->setColor(offColor);
+        previous->setBorder(false);
+        previous->OnMouseDown.clear();
+    }
+    activeColorSpot_ = which;
+    if (which < 1 || which > 4) return;
+    TTappingSpot* spot = model_.spotByKind(which);
+    spot->setColor(onColor);
+    spot->setBorder(false);
+    // The press goes to whatever handler is stored when it happens.
+    spot->OnMouseDown = Handler(this, [this](QObject* sender) {
+        if (colorSpotPress_) colorSpotPress_(sender);
+    });
+}
+
+void MulBase::SetPurpleSpot(const PercentRect& rect, Color color, Handler onPress, Handler onRelease) {
+    TTappingSpot& spot = model_.purpleSpot;
+    spot.setColor(color);
+    spot.setBorder(false);
+    spot.OnMouseDown = std::move(onPress);
+    spot.OnMouseUp = std::move(onRelease);
+    placeControl(spot, rect);
+}
+
+void MulBase::SetSpotBorder(int which, bool border) {
+    if (TTappingSpot* spot = model_.spotByKind(which)) spot->setBorder(border);
+}
+
+void MulBase::SetMaze(int rows, const PercentRect& rect, Color circleFill, Color background) {
+    model_.maze.setRows(rows);
+    model_.maze.setBackground(background);
+    model_.maze.setCircleFill(circleFill);
+    placeControl(model_.maze, rect);
+}
+
+void MulBase::SetMazeCell(int col, int row, int value) { model_.maze.SetCell(col, row, Color(quint32(value))); }
+
+// ---- the demonstration hand -----------------------------------------------------------------------
+
+namespace {
+constexpr int kHandTickMs = 25;
+}
+
+QPoint MulBase::handPositionFor(int xPercent, int yPercent) const {
+    return QPoint(xPercent * model_.size.width() / 100 - handpicture::kTipX, yPercent * model_.size.height() / 100);
+}
+
+void MulBase::stopHandTimer() {
+    if (handTimer_) services_.scheduler->kill(handTimer_);
+    handTimer_ = 0;
+}
+
+void MulBase::ShowHand(int xPercent, int yPercent) {
+    Log(QStringLiteral("ShowHand"));
+    const QPoint at = handPositionFor(xPercent, yPercent);
+    model_.sprite.Show(at.x(), at.y(), 0);
+}
+
+void MulBase::HideHand() {
+    Log(QStringLiteral("HideHand"));
+    stopHandTimer();
+    model_.sprite.Hide();
+}
+
+void MulBase::ClickHand(int durationMs, Handler onDone) {
+    Log(QStringLiteral("ClickHand"));
+    stopHandTimer();
+    const QPoint at = model_.sprite.position();
+    model_.sprite.Move(at.x(), at.y(), 1);
+    handDone_ = std::move(onDone);
+    handTimer_ = services_.scheduler->start(durationMs, [this] {
+        stopHandTimer();
+        const QPoint p = model_.sprite.position();
+        model_.sprite.Move(p.x(), p.y(), 0);
+        if (handDone_) {
+            Log(QStringLiteral("UnclickHand Execute"));
+            Handler done = handDone_;  // stays stored until the next click or glide replaces it
+            done(this);
+        } else {
+            Log(QStringLiteral("UnclickHand Iddle"));
+        }
+    }, true);
+}
+
+void MulBase::startGlide(QPoint target, Handler onDone, const QString& logLine) {
+    stopHandTimer();
+    handTarget_ = target;
+    handDone_ = std::move(onDone);
+    handTimer_ = services_.scheduler->start(kHandTickMs, [this] { glideStep(); }, true);
+    Log(logLine);
+}
+
+void MulBase::glideStep() {
+    const QPoint s = model_.sprite.position();
+    int dx = handTarget_.x() - s.x();
+    int dy = handTarget_.y() - s.y();
+    const qint64 d2 = qint64(dx) * dx + qint64(dy) * dy;
+    if (d2 == 0) {
+        stopHandTimer();
+        if (handDone_) {
+            Handler done = handDone_;
+            done(this);
+            Log(QStringLiteral("MoveHandFinished Execute"));
+        } else {
+            Log(QStringLiteral("MoveHandFinished Iddle"));
+        }
+        return;
+    }
+    if (d2 >= 100) {
+        const double steps = std::sqrt(double(d2)) / (model_.size.width() / 60);
+        dx = int(std::trunc(dx / steps + 0.5));
+        dy = int(std::trunc(dy / steps + 0.5));
+    }
+    model_.sprite.Move(s.x() + dx, s.y() + dy, 0);
+}
+
+void MulBase::MoveHand(int xPercent, int yPercent, Handler onDone) {
+    const QPoint target = handPositionFor(xPercent, yPercent);
+    startGlide(target, std::move(onDone), QStringLiteral("MoveHand to %1, %2.").arg(target.x()).arg(target.y()));
+}
+
+void MulBase::MoveHandToSpot(char letter, Handler onDone) {
+    const int index = qBound(0, letter - 'a', kSequenceSpots - 1);
+    const QRect spot = model_.spots[index].bounds;
+    const QPoint target(spot.left() + spot.width() - handpicture::kTipX, spot.top());
+    startGlide(target, std::move(onDone),
+               QStringLiteral("MoveHandToSpot to (%1) at %2, %3").arg(QChar::fromLatin1(letter)).arg(target.x()).arg(target.y()));
+}
+
+void MulBase::MoveHandToCircle(int index, Handler onDone) {
+    // Circle centres are in the trail's own coordinates; the trail covers the window.
+    const QPoint centre = QPoint(model_.trail.CircleX(index), model_.trail.CircleY(index)) + model_.trail.bounds().topLeft();
+    const QPoint target(centre.x() - handpicture::kTipX, centre.y());
+    startGlide(target, std::move(onDone),
+               QStringLiteral("MoveHandToCircle #%1 at %2, %3.").arg(index).arg(target.x()).arg(target.y()));
+}

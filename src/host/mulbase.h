@@ -10,6 +10,9 @@
 #include "engine/scheduler.h"
 #include "engine/sender.h"
 #include "media.h"
+#include "results/demokey.h"
+#include "results/keypool.h"
+#include "results/sessionfiles.h"
 #include "screenmodel.h"
 #include "sessionlog.h"
 
@@ -33,6 +36,16 @@ public:
         std::function<QString(const QString&)> newFilePath;
         // The data folder: "hot.txt", recordings and results files live here.
         QString dataDir;
+        // The public key the results files are encoded for (the station's results/public_key).
+        QByteArray resultsPublicKey = DemonstrationPublicKeyText;
+        // The pool the results files take their key and IV from; null: the host keeps its own.
+        KeyPool* keyPool = nullptr;
+        // Where a session's encoded files go when the data folder cannot take them; empty:
+        // SessionFiles::defaultFallbackFolders().
+        QStringList fallbackFolders;
+        // Takes the encoded files of every supervised session as it ends, to send them on.
+        // Null while the station has no upload.
+        std::function<void(const SessionFiles&)> transmit;
     };
 
     explicit MulBase(Services services, QObject* parent = nullptr);
@@ -165,6 +178,8 @@ private:
     void spotTick();
     void spotFinish();
     void spotTouch(QPoint p);
+    bool pressPaintedControl(QPoint p);
+    static constexpr int kSequenceSpots = 9;  // Spot1..Spot9 answer to a..i
     void setSpotsTeal();
     void playFileNotify(quint64 generation);
     void checkError(const MediaError& error);
@@ -206,9 +221,36 @@ private:
     Handler clockFull_;
     TimerId clockTimer_ = 0;
 
+    // painted controls
+    void placeControl(PaintedControl& control, const PercentRect& rect);
+    int activeColorSpot_ = 0;
+    Handler colorSpotPress_;
+    PaintedControl* captured_ = nullptr;     // the painted control that took the last press
+    TTappingSpot* pendingClick_ = nullptr;   // a spot whose release will be a click
+    qint64 lastSpotPressUs_ = -1;
+    PaintedControl* lastSpotPressed_ = nullptr;
+
+    // the demonstration hand
+    QPoint handPositionFor(int xPercent, int yPercent) const;
+    void startGlide(QPoint target, Handler onDone, const QString& logLine);
+    void glideStep();
+    void stopHandTimer();
+    QPoint handTarget_;
+    Handler handDone_;
+    TimerId handTimer_ = 0;
+
     // What the window's controls pass as sender, so handlers can read their Tag.
     std::array<ControlSender*, ScreenModel::kButtons> buttonSenders_{};
     std::array<ControlSender*, ScreenModel::kDigits> digitSenders_{};
+
+    // session files
+    KeyPool& keyPool() { return services_.keyPool ? *services_.keyPool : ownKeyPool_; }
+    bool askInitialForm();
+    void writeSessionFiles();
+    KeyPool ownKeyPool_;
+    // Sessions whose files could not all be saved in the data folder, kept (encoded) for as
+    // long as the program runs.
+    std::vector<SessionFiles> unsavedSessions_;
 
     // touch monitor
     bool touchMonitor_ = false;
