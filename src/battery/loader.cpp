@@ -5,6 +5,7 @@
 #include "engine/font.h"
 #include "engine/registerengine.h"
 #include "engine/wincontrol.h"
+#include "controls/registercontrols.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -28,6 +29,7 @@ const ClassRegistry& batteryClasses() {
     static const ClassRegistry registry = [] {
         ClassRegistry r;
         registerEngineClasses(r);
+        registerControlsClasses(r);
         return r;
     }();
     return registry;

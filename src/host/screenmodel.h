@@ -5,6 +5,14 @@
 #include "engine/color.h"
 #include "engine/font.h"
 #include "engine/handler.h"
+#include "controls/matrixcontrol.h"
+#include "controls/mazecontrol.h"
+#include "controls/progressband.h"
+#include "controls/simpleclock.h"
+#include "controls/sprite.h"
+#include "controls/tappingspot.h"
+#include "controls/trafficlights.h"
+#include "controls/trail.h"
 
 #include <QImage>
 #include <QRect>
@@ -97,21 +105,36 @@ struct ScreenModel {
         Font font = Font::flashDefault();
     } flash;
 
-    // The progress band (Max/Position) and the clock; drawn by the painted controls.
-    struct {
-        QRect bounds;
-        bool visible = false;
-        int max = 8;
-        int position = 8;
-    } progress;
+    // The painted controls, hidden at start; each draws itself.
+    TProgressBand progressBar;
+    TSimpleClock clock;
+    TTappingSpot redSpot, greenSpot, yellowSpot, blueSpot, purpleSpot;
+    TTrafficLights trafficLights;
+    TTrail trail;
+    TMatrixControl matrix;
+    TMazeControl maze;
+    // The demonstration hand, drawn above everything.
+    TSprite sprite;
 
-    struct {
-        QRect bounds;
-        bool visible = false;
-        QString caption = QStringLiteral("30 seconds");
-        int max = 30;
-        int position = 5;
-    } clock;
+    ScreenModel();
+    ScreenModel(const ScreenModel&) = delete;
+    ScreenModel& operator=(const ScreenModel&) = delete;
+
+    // The five round spots in the order the window's operations number them:
+    // 0 purple, 1 red, 2 green, 3 yellow, 4 blue.
+    TTappingSpot* spotByKind(int kind);
+    // Controls drawn on the window itself, under everything else, bottom to top.
+    std::array<const PaintedControl*, 3> windowDrawn() const { return {&trail, &progressBar, &clock}; }
+    // Controls with a window of their own, above the window's drawing, bottom to top.
+    std::array<PaintedControl*, 8> windowed() {
+        return {&maze, &trafficLights, &matrix, &redSpot, &greenSpot, &yellowSpot, &blueSpot, &purpleSpot};
+    }
+    std::array<const PaintedControl*, 8> windowed() const {
+        return {&maze, &trafficLights, &matrix, &redSpot, &greenSpot, &yellowSpot, &blueSpot, &purpleSpot};
+    }
+    std::array<PaintedControl*, 11> paintedControls() {
+        return {&trail, &progressBar, &clock, &maze, &trafficLights, &matrix, &redSpot, &greenSpot, &yellowSpot, &blueSpot, &purpleSpot};
+    }
 
     QRect hotSpot() const {
         return QRect(size.width() - kHotSpotSize.width(), size.height() - kHotSpotSize.height(),

@@ -56,28 +56,14 @@ void paintButton(QPainter& p, const ButtonItem& b) {
     p.drawText(inner, Qt::AlignCenter | Qt::TextWordWrap, b.caption);
 }
 
-void paintProgress(QPainter& p, const ScreenModel& m) {
-    const QRect r = m.progress.bounds;
-    p.fillRect(r, kFaceColor);
-    sunkenFrame(p, r);
-    if (m.progress.max > 0) {
-        const int filled = r.width() * qBound(0, m.progress.position, m.progress.max) / m.progress.max;
-        p.fillRect(QRect(r.left() + 1, r.top() + 1, qMax(0, filled - 2), r.height() - 2), QColor(0, 0, 128));
-    }
-}
-
-void paintClock(QPainter& p, const ScreenModel& m) {
-    const QRect r = m.clock.bounds;
-    p.setPen(Qt::black);
-    p.setBrush(QColor(192, 192, 192));
-    const int side = qMin(r.width(), r.height());
-    const QRect dial(r.left() + (r.width() - side) / 2, r.top(), side, side);
-    p.drawEllipse(dial);
-    if (m.clock.max > 0 && m.clock.position > 0) {
-        p.setBrush(Qt::black);
-        const int span = -5760 * qMin(m.clock.position, m.clock.max) / m.clock.max;
-        p.drawPie(dial, 90 * 16, span);
-    }
+// A painted control draws itself in its own coordinates, clipped to its bounds.
+void paintControl(QPainter& p, const PaintedControl& c) {
+    if (!c.isVisible() || c.bounds().isEmpty()) return;
+    p.save();
+    p.translate(c.bounds().topLeft());
+    p.setClipRect(QRect(QPoint(0, 0), c.bounds().size()));
+    c.paint(p);
+    p.restore();
 }
 
 }  // namespace
@@ -119,8 +105,8 @@ void paintScreen(QPainter& p, const ScreenModel& m) {
         p.setPen(Qt::black);
         p.drawText(m.memo.bounds.adjusted(4, 2, -4, -2), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m.memo.caption);
     }
-    if (m.progress.visible) paintProgress(p, m);
-    if (m.clock.visible) paintClock(p, m);
+    // Drawn on the window itself: under every control that has a window of its own.
+    for (const PaintedControl* c : m.windowDrawn()) paintControl(p, *c);
     for (const SpotItem& s : m.spots)
         if (s.visible) p.fillRect(s.bounds, s.color.toQColor());
     for (const DigitItem& d : m.digits) {
@@ -145,6 +131,7 @@ void paintScreen(QPainter& p, const ScreenModel& m) {
             p.drawText(f.editBounds.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, f.editText);
         }
     }
+    for (const PaintedControl* c : m.windowed()) paintControl(p, *c);
     for (const ButtonItem& b : m.buttons)
         if (b.visible) paintButton(p, b);
 
@@ -158,6 +145,8 @@ void paintScreen(QPainter& p, const ScreenModel& m) {
         p.setPen(m.flash.font.color.toQColor());
         p.drawText(box.adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWordWrap, m.flash.text);
     }
+    // The demonstration hand lies above everything, the flash window included.
+    m.sprite.paint(p);
 }
 
 QImage renderScreen(const ScreenModel& model) {

@@ -50,19 +50,19 @@ TEST_F(WindowOps, InstructionAndMemoLayout) {
 
 TEST_F(WindowOps, ProgressBandAndItsCaption) {
     host().SetProgress(3, 12, {20, 60, 80, 65});
-    EXPECT_TRUE(screen().progress.visible);
+    EXPECT_TRUE(screen().progressBar.isVisible());
     // The band takes the upper half (to (60+65)/2 = 62 %), the caption the lower.
-    EXPECT_EQ(screen().progress.bounds, QRect(204, 460, 615, 16));
+    EXPECT_EQ(screen().progressBar.bounds(), QRect(204, 460, 615, 16));
     EXPECT_EQ(screen().fields[0].label.bounds, QRect(204, 476, 615, 23));
     EXPECT_EQ(screen().fields[0].label.caption, QStringLiteral("Overall Progress - 3 out of 12"));
-    EXPECT_EQ(screen().progress.max, 12);
-    EXPECT_EQ(screen().progress.position, 3);
+    EXPECT_EQ(screen().progressBar.max(), 12);
+    EXPECT_EQ(screen().progressBar.position(), 3);
 }
 
 TEST_F(WindowOps, ProgressWithNoMaximumHidesTheBandOnly) {
     host().SetProgress(3, 12, {20, 60, 80, 66});
     host().SetProgress(0, 0, {20, 60, 80, 66});
-    EXPECT_FALSE(screen().progress.visible);
+    EXPECT_FALSE(screen().progressBar.isVisible());
     EXPECT_TRUE(screen().fields[0].label.visible);
     EXPECT_EQ(screen().fields[0].label.caption, QStringLiteral("Overall Progress - 3 out of 12"));
 }
@@ -122,12 +122,12 @@ TEST_F(WindowOps, ClockTicksEverySecondAndCallsOnFullOnce) {
     host().SetClock(QStringLiteral("30 seconds"), {40, 10, 60, 30}, 27, 30);
     host().StartClock(Handler(nullptr, [&](QObject*) { ++full; }));
     advance(2999);
-    EXPECT_EQ(screen().clock.position, 29);
+    EXPECT_EQ(screen().clock.position(), 29);
     EXPECT_EQ(full, 0);
     advance(1);
     EXPECT_EQ(full, 1);
     advance(5000);
-    EXPECT_EQ(screen().clock.position, 30);
+    EXPECT_EQ(screen().clock.position(), 30);
     EXPECT_EQ(full, 1);
 
     host().SetClock(QString(), {40, 10, 60, 30}, 0, 30);
@@ -135,7 +135,7 @@ TEST_F(WindowOps, ClockTicksEverySecondAndCallsOnFullOnce) {
     advance(1500);
     host().ClearScreen();  // stops the clock
     advance(60000);
-    EXPECT_EQ(screen().clock.position, 1);
+    EXPECT_EQ(screen().clock.position(), 1);
 }
 
 TEST_F(WindowOps, SpotsArePlacedFromTheWindowWidth) {
@@ -161,7 +161,7 @@ TEST_F(WindowOps, ClearScreenHidesTheTestControls) {
     const ScreenModel& m = screen();
     EXPECT_FALSE(m.instruction.visible || m.memo.visible || m.memoFrameVisible || m.buttons[0].visible ||
                  m.digits[0].visible || m.fields[1].editVisible || m.fields[1].label.visible || m.whiteCard.visible ||
-                 m.progress.visible);
+                 m.progressBar.isVisible());
     EXPECT_FALSE(bool(m.buttons[0].onClick));
     EXPECT_TRUE(m.flash.visible);  // the flash window is not a test control
 }
