@@ -15,6 +15,8 @@
 #include "window/testwindow.h"
 
 #include <QApplication>
+#include <QScreen>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -137,6 +139,15 @@ int runWindow(const Options& o, std::unique_ptr<ControlForm> form, const FileRes
     platform.setWindow(window);
     platform.onNote = [&host](const QString& note) { host.Log(note); };
     window->present(o.windowed);
+    for (const auto& [ms, file] : o.screenshots) {
+        QTimer::singleShot(int(ms), Qt::PreciseTimer, window, [file = file] {
+            // The real screen, as the subject sees it.
+            QScreen* screen = QGuiApplication::primaryScreen();
+            if (!screen || !screen->grabWindow(0).save(file, "PNG"))
+                complain(QStringLiteral("the screenshot %1 could not be written").arg(file));
+        });
+    }
+    if (o.runForMs) QTimer::singleShot(int(*o.runForMs), Qt::PreciseTimer, window, [] { QApplication::exit(0); });
     const int status = QApplication::exec();
     form.reset();
     delete window;

@@ -7,7 +7,9 @@ QString Options::usage() {
         "usage: tessivolta [--battery DIR] [--edition NAME] [--data-dir DIR] [--config FILE] [--windowed]\n"
         "       tessivolta --headless [--battery DIR] [--edition NAME] [--data-dir DIR] [--config FILE]\n"
         "                  [--size WxH] [--input FILE] [--subject idle|random[:SEED]] [--run-for SECONDS]\n"
-        "                  [--log FILE|-] [--results FILE|-] [--screenshot MS:FILE ...]\n");
+        "                  [--log FILE|-] [--results FILE|-] [--screenshot MS:FILE ...]\n"
+        "In the window, --screenshot grabs the screen MS real milliseconds after start and --run-for\n"
+        "closes the program after that many real seconds.\n");
 }
 
 bool Options::parse(const QStringList& args, QString& error) {
@@ -93,8 +95,8 @@ bool Options::parse(const QStringList& args, QString& error) {
             return false;
         }
     }
-    if (!headless && (!inputFile.isEmpty() || runForMs || !screenshots.empty() || randomSubject)) {
-        error = QStringLiteral("--input, --subject, --run-for and --screenshot belong to --headless runs");
+    if (!headless && (!inputFile.isEmpty() || randomSubject)) {
+        error = QStringLiteral("--input and --subject belong to --headless runs");
         return false;
     }
     return true;

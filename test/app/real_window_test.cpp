@@ -1,0 +1,65 @@
+// The real window under an X server shows the same pixels as a headless run of the same
+// battery at the same moment: both draw the one screen model with the same code.
+
+#include "support/hostfixture.h"
+
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+int run(const QStringList& args, const QProcessEnvironment& env, QString& errors) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(TESSIVOLTA_BINARY_DIR "/src/app/tessivolta"), args);
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        errors = QStringLiteral("did not finish");
+        return -1;
+    }
+    errors = QString::fromUtf8(p.readAllStandardError());
+    return p.exitCode();
+}
+
+TEST(RealWindow, FullScreenWindowShowsWhatTheHeadlessRunDescribes) {
+    const QString display = qEnvironmentVariable("TESSIVOLTA_DISPLAY");
+    if (display.isEmpty()) GTEST_SKIP() << "no X server for this test (./do test starts one and sets TESSIVOLTA_DISPLAY)";
+    QTemporaryDir work;
+    const QString battery = QStringLiteral(TESSIVOLTA_SOURCE_DIR "/test/app/data/tour");
+    const QString real = work.filePath(QStringLiteral("real.png")), modelled = work.filePath(QStringLiteral("headless.png"));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    QString errors;
+    // The first screen waits 5 s for its button: 2.5 s in, both runs show it at rest.
+    ASSERT_EQ(run({QStringLiteral("--battery"), battery, QStringLiteral("--data-dir"), work.path(), QStringLiteral("--screenshot"),
+                   QStringLiteral("2500:") + real, QStringLiteral("--run-for"), QStringLiteral("3")},
+                  env, errors),
+              0)
+        << errors.toStdString();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const QImage screen(real);
+    ASSERT_FALSE(screen.isNull()) << errors.toStdString();
+    ASSERT_EQ(run({QStringLiteral("--headless"), QStringLiteral("--battery"), battery, QStringLiteral("--data-dir"), work.path(),
+                   QStringLiteral("--size"), QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()),
+                   QStringLiteral("--screenshot"), QStringLiteral("2500:") + modelled, QStringLiteral("--run-for"), QStringLiteral("3")},
+                  env, errors),
+              0)
+        << errors.toStdString();
+    const QImage model = QImage(modelled).convertToFormat(QImage::Format_RGB32);
+    const QImage shown = screen.convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), model.size());
+    qint64 differing = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (shown.pixel(x, y) != model.pixel(x, y)) ++differing;
+    EXPECT_EQ(differing, 0) << "the window covers the screen and draws the model: " << differing << " pixels differ";
+    // And it is the screen the run describes: the continue button's face is where it was placed.
+    EXPECT_EQ(QColor(shown.pixel(409 + 100, 537 + 5)), QColor(240, 240, 240));
+}
+
+}  // namespace
