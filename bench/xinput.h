@@ -1,0 +1,94 @@
+#pragma once
+// The few X calls the response-time benchmark needs, loaded from the system's X libraries at
+// run time: XTest to press the pointer button as a finger would, and XInput 2 raw events to
+// see when the X server hands a press to its clients. Each thread opens its own connection.
+
+#include <dlfcn.h>
+
+// The station has its own Font; Xlib's is renamed while its headers are read.
+#define Font XlibFont
+#include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
+#include <X11/extensions/XTest.h>
+#undef Font
+
+namespace bench {
+
+class XLibrary {
+public:
+    // Loads the libraries; `problem` says what is missing when it returns false.
+    bool load(const char*& problem) {
+        x11_ = dlopen("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
+        xtst_ = dlopen("libXtst.so.6", RTLD_NOW);
+        xi_ = dlopen("libXi.so.6", RTLD_NOW);
+        if (!x11_ || !xtst_ || !xi_) {
+            problem = "the X libraries libX11, libXtst and libXi are needed (Debian: libx11-6 libxtst6 libxi6)";
+            return false;
+        }
+        initThreads = sym<decltype(&::XInitThreads)>(x11_, "XInitThreads");
+        openDisplay = sym<decltype(&::XOpenDisplay)>(x11_, "XOpenDisplay");
+        closeDisplay = sym<decltype(&::XCloseDisplay)>(x11_, "XCloseDisplay");
+        flush = sym<decltype(&::XFlush)>(x11_, "XFlush");
+        sync = sym<decltype(&::XSync)>(x11_, "XSync");
+        pending = sym<decltype(&::XPending)>(x11_, "XPending");
+        nextEvent = sym<decltype(&::XNextEvent)>(x11_, "XNextEvent");
+        getEventData = sym<decltype(&::XGetEventData)>(x11_, "XGetEventData");
+        freeEventData = sym<decltype(&::XFreeEventData)>(x11_, "XFreeEventData");
+        queryExtension = sym<decltype(&::XQueryExtension)>(x11_, "XQueryExtension");
+        connectionNumber = sym<decltype(&::XConnectionNumber)>(x11_, "XConnectionNumber");
+        defaultRootWindow = sym<decltype(&::XDefaultRootWindow)>(x11_, "XDefaultRootWindow");
+        fakeMotion = sym<decltype(&::XTestFakeMotionEvent)>(xtst_, "XTestFakeMotionEvent");
+        fakeButton = sym<decltype(&::XTestFakeButtonEvent)>(xtst_, "XTestFakeButtonEvent");
+        selectEvents = sym<decltype(&::XISelectEvents)>(xi_, "XISelectEvents");
+        queryVersion = sym<decltype(&::XIQueryVersion)>(xi_, "XIQueryVersion");
+        if (!ok_) problem = "the X libraries lack a function this benchmark uses";
+        return ok_;
+    }
+
+    decltype(&::XInitThreads) initThreads = nullptr;
+    decltype(&::XOpenDisplay) openDisplay = nullptr;
+    decltype(&::XCloseDisplay) closeDisplay = nullptr;
+    decltype(&::XFlush) flush = nullptr;
+    decltype(&::XSync) sync = nullptr;
+    decltype(&::XPending) pending = nullptr;
+    decltype(&::XNextEvent) nextEvent = nullptr;
+    decltype(&::XGetEventData) getEventData = nullptr;
+    decltype(&::XFreeEventData) freeEventData = nullptr;
+    decltype(&::XQueryExtension) queryExtension = nullptr;
+    decltype(&::XConnectionNumber) connectionNumber = nullptr;
+    decltype(&::XDefaultRootWindow) defaultRootWindow = nullptr;
+    decltype(&::XTestFakeMotionEvent) fakeMotion = nullptr;
+    decltype(&::XTestFakeButtonEvent) fakeButton = nullptr;
+    decltype(&::XISelectEvents) selectEvents = nullptr;
+    decltype(&::XIQueryVersion) queryVersion = nullptr;
+
+private:
+    template <class F>
+    F sym(void* lib, const char* name) {
+        auto f = reinterpret_cast<F>(dlsym(lib, name));
+        if (!f) ok_ = false;
+        return f;
+    }
+    void* x11_ = nullptr;
+    void* xtst_ = nullptr;
+    void* xi_ = nullptr;
+    bool ok_ = true;
+};
+
+}  // namespace bench
+
+// Xlib's macros that clash with Qt's names.
+#undef None
+#undef Bool
+#undef Status
+#undef KeyPress
+#undef KeyRelease
+#undef FocusIn
+#undef FocusOut
+#undef Expose
+#undef Unsorted
+#undef CursorShape
+#undef Always
+#undef Success
+#undef GrayScale
+#undef FontChange
