@@ -1,0 +1,106 @@
+// The two schedulers: virtual time's exact order, and the real one on Qt's event loop never
+// firing early.
+
+#include "engine/qtscheduler.h"
+#include "engine/virtualscheduler.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QRegularExpression>
+#include <QTextStream>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(VirtualScheduler, OrdersByDueTimeThenCreationAndRunsPostedCallsFirst) {
+    VirtualScheduler s;
+    QStringList order;
+    s.start(10, [&] { order << QStringLiteral("b@") + QString::number(s.nowMs()); }, false);
+    s.start(5, [&] { order << QStringLiteral("a@") + QString::number(s.nowMs()); }, false);
+    s.start(10, [&] { order << QStringLiteral("c@") + QString::number(s.nowMs()); }, false);
+    s.start(0, [&] {
+        order << QStringLiteral("zero");
+        s.post([&] { order << QStringLiteral("posted"); });
+    }, false);
+    s.advance(10);
+    EXPECT_EQ(order, QStringList({"zero", "posted", "a@5", "b@10", "c@10"}));
+    EXPECT_EQ(s.nowMs(), 10);
+    EXPECT_EQ(s.wallClock(), QDateTime(QDate(2026, 1, 5), QTime(9, 0, 0, 10)));
+}
+
+TEST(VirtualScheduler, RepeatingTimersIntervalChangesAndKills) {
+    VirtualScheduler s;
+    QList<qint64> ticks;
+    TimerId id = 0;
+    id = s.start(100, [&] {
+        ticks << s.nowMs();
+        if (ticks.size() == 2) s.setInterval(id, 30);
+        if (ticks.size() == 4) s.kill(id);
+    }, true);
+    s.advance(1000);
+    EXPECT_EQ(ticks, QList<qint64>({100, 200, 230, 260}));
+    EXPECT_FALSE(s.isActive(id));
+    EXPECT_TRUE(s.idle());
+}
+
+TEST(QtScheduler, OneShotTimersNeverFireEarlyAndKilledOnesNeverFire) {
+    QtScheduler s;
+    QEventLoop loop;
+    QList<qint64> lateness;
+    bool killedFired = false;
+    const TimerId doomed = s.start(5, [&] { killedFired = true; }, false);
+    s.kill(doomed);
+    int remaining = 20;
+    for (int i = 0; i < 20; ++i) {
+        const int ms = 1 + i * 2;
+        const qint64 startedUs = s.now();
+        s.start(ms, [&, ms, startedUs] {
+            lateness << s.now() - startedUs - qint64(ms) * 1000;
+            if (--remaining == 0) loop.quit();
+        }, false);
+    }
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    loop.exec();
+    ASSERT_EQ(lateness.size(), 20);
+    for (qint64 l : lateness) EXPECT_GE(l, 0) << "a timer fired " << -l << " µs early";
+    EXPECT_FALSE(killedFired);
+    EXPECT_FALSE(s.isActive(doomed));
+}
+
+TEST(QtScheduler, PostedCallsRunAfterTheCurrentHandler) {
+    QtScheduler s;
+    QStringList order;
+    s.post([&] { order << QStringLiteral("posted"); });
+    order << QStringLiteral("caller");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(order, QStringList({"caller", "posted"}));
+}
+
+// Steps and tasks take all time from the scheduler: no timers, clocks or sleeps of their own.
+TEST(TimeSources, StepCodeUsesOnlyTheScheduler) {
+    const QRegularExpression forbidden(QStringLiteral(
+        R"(\bQTimer\b|QDateTime::currentDateTime|QTime::currentTime|std::chrono::\w+::now|\bsleep\s*\(|usleep|QThread::\w*sleep)"));
+    QStringList offenders;
+    for (const char* folder : {"src/engine", "src/tasks"}) {
+        QDirIterator it(QStringLiteral(TESSIVOLTA_SOURCE_DIR "/") + QLatin1String(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                        QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (path.contains(QLatin1String("qtscheduler."))) continue;  // the real clock lives here
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            int line = 0;
+            for (const QString& text : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+                ++line;
+                if (forbidden.match(text).hasMatch()) offenders << QStringLiteral("%1:%2").arg(path).arg(line);
+            }
+        }
+    }
+    EXPECT_TRUE(offenders.isEmpty()) << offenders.join(QLatin1Char('\n')).toStdString();
+}
+
+}  // namespace
