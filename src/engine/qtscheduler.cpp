@@ -3,6 +3,92 @@
 #include <QMetaObject>
 #include <QTimer>
 
+#ifdef Q_OS_LINUX
+#include <QSocketNotifier>
+#include <sys/timerfd.h>
+#include <time.h>
+#include <unistd.h>
+#endif
+
+// One timer of the scheduler: a kernel timer where there is one, otherwise a precise QTimer.
+// Stopping or re-arming never deletes anything, so a handler may do either to its own timer.
+class QtScheduler::Timer : public QObject {
+public:
+    Timer(std::function<void()> fn, bool repeating, std::function<void()> onFire)
+        : fn_(std::move(fn)), onFire_(std::move(onFire)), repeating_(repeating) {}
+    ~Timer() override {
+#ifdef Q_OS_LINUX
+        delete notifier_;
+        if (fd_ >= 0) ::close(fd_);
+#endif
+    }
+
+    bool repeating() const { return repeating_; }
+    void run() const { fn_(); }
+
+    // (Re)starts the timer: first due `ms` from now, then every `ms` when repeating.
+    void arm(int ms) {
+        ms = qMax(ms, 0);
+#ifdef Q_OS_LINUX
+        if (ms > 0 && setKernelTimer(ms)) {
+            if (qtTimer_) qtTimer_->stop();
+            return;
+        }
+        if (notifier_) notifier_->setEnabled(false);
+#endif
+        if (!qtTimer_) {
+            qtTimer_ = new QTimer(this);
+            qtTimer_->setTimerType(Qt::PreciseTimer);
+            qtTimer_->setSingleShot(!repeating_);
+            connect(qtTimer_, &QTimer::timeout, this, [this] { onFire_(); });
+        }
+        qtTimer_->start(ms);
+    }
+
+    void stop() {
+        if (qtTimer_) qtTimer_->stop();
+#ifdef Q_OS_LINUX
+        if (notifier_) notifier_->setEnabled(false);
+#endif
+    }
+
+private:
+#ifdef Q_OS_LINUX
+    // The kernel timer counts on CLOCK_MONOTONIC, the steady clock's own, to an absolute due
+    // time, so the wait is never shortened by the time it took to get here.
+    bool setKernelTimer(int ms) {
+        if (fd_ < 0) {
+            fd_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+            if (fd_ < 0) return false;
+            notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
+            connect(notifier_, &QSocketNotifier::activated, this, [this] {
+                quint64 expirations = 0;
+                // Ticks missed while the loop was busy are not made up: one call, like a QTimer.
+                if (::read(fd_, &expirations, sizeof expirations) != qint64(sizeof expirations)) return;
+                if (!repeating_) notifier_->setEnabled(false);
+                onFire_();
+            });
+        }
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        const qint64 dueNs = qint64(now.tv_sec) * 1000000000 + now.tv_nsec + qint64(ms) * 1000000;
+        itimerspec spec{};
+        spec.it_value = {time_t(dueNs / 1000000000), long(dueNs % 1000000000)};
+        if (repeating_) spec.it_interval = {time_t(ms / 1000), long(ms % 1000) * 1000000};
+        // Setting the time also clears any expiry not yet read.
+        if (::timerfd_settime(fd_, TFD_TIMER_ABSTIME, &spec, nullptr) != 0) return false;
+        notifier_->setEnabled(true);
+        return true;
+    }
+    int fd_ = -1;
+    QSocketNotifier* notifier_ = nullptr;
+#endif
+    std::function<void()> fn_;
+    std::function<void()> onFire_;
+    bool repeating_;
+    QTimer* qtTimer_ = nullptr;
+};
+
 QtScheduler::QtScheduler(QObject* parent) : QObject(parent), origin_(std::chrono::steady_clock::now()) {}
 
 QtScheduler::~QtScheduler() { qDeleteAll(timers_); }
@@ -16,28 +102,32 @@ QDateTime QtScheduler::wallClock() const { return QDateTime::currentDateTime(); 
 
 TimerId QtScheduler::start(int ms, std::function<void()> fn, bool repeating) {
     const TimerId id = nextId_++;
-    auto* timer = new QTimer;
-    timer->setTimerType(Qt::PreciseTimer);
-    timer->setSingleShot(!repeating);
-    timer->setInterval(qMax(ms, 0));
-    connect(timer, &QTimer::timeout, this, [this, id, repeating, fn = std::move(fn)] {
-        if (!repeating) {
-            // A one-shot timer is gone before its handler runs, so the handler may start a new one.
-            if (QTimer* t = timers_.take(id)) t->deleteLater();
-        }
-        fn();
-    });
+    auto* timer = new Timer(std::move(fn), repeating, [this, id] { fired(id); });
     timers_.insert(id, timer);
-    timer->start();
+    timer->arm(ms);
     return id;
 }
 
+void QtScheduler::fired(TimerId id) {
+    Timer* t = timers_.value(id);
+    if (!t) return;
+    if (t->repeating()) {
+        t->run();
+        return;
+    }
+    // A one-shot timer is gone before its handler runs, so the handler may start a new one.
+    timers_.remove(id);
+    t->stop();
+    t->deleteLater();
+    t->run();
+}
+
 void QtScheduler::setInterval(TimerId id, int ms) {
-    if (QTimer* t = timers_.value(id)) t->start(qMax(ms, 0));
+    if (Timer* t = timers_.value(id)) t->arm(ms);
 }
 
 void QtScheduler::kill(TimerId id) {
-    if (QTimer* t = timers_.take(id)) {
+    if (Timer* t = timers_.take(id)) {
         t->stop();
         t->deleteLater();
     }

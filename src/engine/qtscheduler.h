@@ -1,14 +1,15 @@
 #pragma once
-// The station's scheduler: precise Qt timers on the interface thread's event loop and the
+// The station's scheduler: precise timers on the interface thread's event loop and the
 // steady clock. Never a coarse timer: everything the subject sees or does is timed here.
+// On Linux each timer is a kernel timer on the steady clock (timerfd) watched by the event
+// loop, so it fires within microseconds of its due time, never before it; Qt's own timers
+// wake the loop only to the millisecond. Elsewhere, and for 0 ms, a precise QTimer is used.
 
 #include "scheduler.h"
 
 #include <QObject>
 #include <QHash>
 #include <chrono>
-
-class QTimer;
 
 class QtScheduler : public QObject, public Scheduler {
     Q_OBJECT
@@ -25,7 +26,10 @@ public:
     void post(std::function<void()> fn) override;
 
 private:
+    class Timer;
+    void fired(TimerId id);
+
     std::chrono::steady_clock::time_point origin_;
     TimerId nextId_ = 1;
-    QHash<TimerId, QTimer*> timers_;
+    QHash<TimerId, Timer*> timers_;
 };

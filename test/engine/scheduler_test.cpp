@@ -71,6 +71,38 @@ TEST(QtScheduler, OneShotTimersNeverFireEarlyAndKilledOnesNeverFire) {
     EXPECT_FALSE(s.isActive(doomed));
 }
 
+// A repeating timer keeps its period, takes a new interval from inside its own handler and
+// may kill itself there; a zero-millisecond timer still fires.
+TEST(QtScheduler, RepeatingTimersChangeIntervalAndStopFromTheirOwnHandler) {
+    QtScheduler s;
+    QEventLoop loop;
+    QList<qint64> ticksUs;
+    bool zeroFired = false;
+    s.start(0, [&] { zeroFired = true; }, false);
+    TimerId id = 0;
+    const qint64 startedUs = s.now();
+    qint64 changedUs = 0;
+    id = s.start(10, [&] {
+        ticksUs << s.now() - startedUs;
+        if (ticksUs.size() == 3) {
+            changedUs = s.now() - startedUs;
+            s.setInterval(id, 30);
+        }
+        if (ticksUs.size() == 5) {
+            s.kill(id);
+            s.start(60, [&] { loop.quit(); }, false);  // time for a stray sixth tick to show
+        }
+    }, true);
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_TRUE(zeroFired);
+    ASSERT_EQ(ticksUs.size(), 5);
+    EXPECT_FALSE(s.isActive(id));
+    for (int i = 0; i < 3; ++i) EXPECT_GE(ticksUs[i], (i + 1) * 10000) << "tick " << i << " came early";
+    EXPECT_GE(ticksUs[3] - changedUs, 30000) << "the new interval counts from the change";
+    EXPECT_GE(ticksUs[4] - changedUs, 60000);
+}
+
 TEST(QtScheduler, PostedCallsRunAfterTheCurrentHandler) {
     QtScheduler s;
     QStringList order;
