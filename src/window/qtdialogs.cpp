@@ -1,5 +1,7 @@
 #include "qtdialogs.h"
 
+#include "passwordform.h"
+
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -69,6 +71,12 @@ MessageAnswer QtDialogs::message(const QString& text, const QString& caption, Me
 
 int QtDialogs::showForm(const QString& formClass, QMap<QString, QString>& fields) {
     if (formClass == QLatin1String("TIniForm")) return initialForm(fields);
+    if (formClass == QLatin1String("TPassForm")) {
+        TPassForm form(fields.value(QStringLiteral("OperatorPassword")), parent_);
+        const int r = form.exec();
+        fields[QStringLiteral("Password")] = form.typedText();
+        return r == QDialog::Accepted ? modal::Ok : modal::Cancel;
+    }
     return navigationForm(formClass);
 }
 
