@@ -4,6 +4,7 @@
 
 #include <QAudioDevice>
 #include <QMediaDevices>
+#include <algorithm>
 
 AudioRecorder::AudioRecorder(const QString& path, const QAudioDevice& device, const QAudioFormat& format)
     : path_(path), format_(format), source_(std::make_unique<QAudioSource>(device, format)) {}
@@ -33,6 +34,7 @@ std::unique_ptr<AudioRecorder> AudioRecorder::start(const QString& path, MediaEr
                  QStringLiteral("record")};
         return nullptr;
     }
+    recorder->clock_.start();
     AudioRecorder* self = recorder.get();
     connect(recorder->input_, &QIODevice::readyRead, self, &AudioRecorder::drain);
     return recorder;
@@ -47,7 +49,10 @@ bool AudioRecorder::stopAndSave(MediaError& error) {
     source_->stop();
     input_ = nullptr;
     const int channels = format_.channelCount();
-    const qint64 frames = data_.size() / qint64(sizeof(qint16) * channels);
+    // A loaded sound server can hand over a burst of catch-up data; the file never holds more
+    // than the time that was actually recorded.
+    const qint64 elapsedFrames = clock_.nsecsElapsed() * format_.sampleRate() / 1000000000;
+    const qint64 frames = std::min(data_.size() / qint64(sizeof(qint16) * channels), elapsedFrames);
     QString text;
     if (!writeWav16(path_, format_.sampleRate(), channels, reinterpret_cast<const qint16*>(data_.constData()), frames,
                     text)) {

@@ -7,6 +7,7 @@
 
 #include <QAudioSource>
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <memory>
 
@@ -31,4 +32,5 @@ private:
     std::unique_ptr<QAudioSource> source_;
     QIODevice* input_ = nullptr;
     QByteArray data_;
+    QElapsedTimer clock_;  // runs from the start of the recording
 };
