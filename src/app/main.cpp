@@ -6,6 +6,7 @@
 #include "host/fakemedia.h"
 #include "host/fileresolver.h"
 #include "host/headlessrun.h"
+#include "host/operatorinput.h"
 #include "host/stationsettings.h"
 #include "options.h"
 #include "window/qtdialogs.h"
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QTextStream>
 #include <cstdio>
 #include <memory>
@@ -66,7 +68,8 @@ QString defaultBatteryDir() {
 }
 
 // The battery's steps hold timers of the run's scheduler: they go before it does.
-int runHeadless(const Options& o, std::unique_ptr<ControlForm> form, const FileResolver& resolver) {
+int runHeadless(const Options& o, std::unique_ptr<ControlForm> form, const FileResolver& resolver,
+                const StationSettings& settings) {
     HeadlessRun::Options ho;
     ho.size = o.size;
     ho.dataDir = o.dataDir;
@@ -101,6 +104,11 @@ int runHeadless(const Options& o, std::unique_ptr<ControlForm> form, const FileR
     run.host().sessionLog().onLine = [&log](const QString& line) { log.write(line); };
     run.host().onResult = [&results](const QString& line) { results.write(line); };
     run.dialogs().onNote = [](const QString& note) { complain(note); };
+    OperatorInput operatorInput(run.host(), settings.operatorPassword);
+    run.onKey = [&operatorInput](const QString& name) {
+        if (!operatorInput.keyReleased(name)) complain(QStringLiteral("the input script names no key \"%1\"").arg(name));
+    };
+    run.host().onHotSpotDoubleClick = [&operatorInput] { operatorInput.hotSpotDoubleClicked(); };
     const HeadlessRun::Outcome outcome = run.run(form.get());
     form.reset();
     for (const QString& p : run.problems) complain(p);
@@ -138,6 +146,12 @@ int runWindow(const Options& o, std::unique_ptr<ControlForm> form, const FileRes
     media->setVideoParent(window);
     platform.setWindow(window);
     platform.onNote = [&host](const QString& note) { host.Log(note); };
+    OperatorInput operatorInput(host, settings.operatorPassword);
+    window->onKeyReleased = [&operatorInput](QKeyEvent* e) {
+        if (!e->isAutoRepeat()) operatorInput.keyReleased(e->key(), e->modifiers());
+    };
+    operatorInput.hideWindow = [window] { window->hide(); };
+    host.onHotSpotDoubleClick = [&operatorInput] { operatorInput.hotSpotDoubleClicked(); };
     window->present(o.windowed);
     for (const auto& [ms, file] : o.screenshots) {
         QTimer::singleShot(int(ms), Qt::PreciseTimer, window, [file = file] {
@@ -201,5 +215,5 @@ int main(int argc, char** argv) {
         return 2;
     }
     const FileResolver resolver(o.dataDir, o.batteryDir);
-    return o.headless ? runHeadless(o, std::move(form), resolver) : runWindow(o, std::move(form), resolver, settings);
+    return o.headless ? runHeadless(o, std::move(form), resolver, settings) : runWindow(o, std::move(form), resolver, settings);
 }
