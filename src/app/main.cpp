@@ -75,6 +75,7 @@ int runHeadless(const Options& o, std::unique_ptr<ControlForm> form, const FileR
     ho.dataDir = o.dataDir;
     ho.resolveFile = [&resolver](const QString& name) { return resolver.resolve(name); };
     ho.newFilePath = [&resolver](const QString& name) { return resolver.pathForNewFile(name); };
+    ho.resultsPublicKey = settings.publicKey.toLatin1();
     ho.runForMs = o.runForMs;
     ho.randomSubject = o.randomSubject;
     ho.screenshots = o.screenshots;

@@ -12,6 +12,7 @@
 
 #include "engine/scheduler.h"
 #include "media.h"
+#include "wavfile.h"
 
 #include <QStringList>
 #include <functional>
@@ -48,9 +49,3 @@ private:
     QStringList played_;
     std::optional<Recording> recording_;
 };
-
-// Writes 16-bit PCM samples (interleaved) to a WAV file whole or not at all: the data goes to
-// a temporary file beside the target, which replaces the target only when complete. Missing
-// folders are created. On failure returns false with a plain text in `error`.
-bool writeWav16(const QString& path, int sampleRate, int channels, const qint16* samples, qint64 frames,
-                QString& error);

@@ -1,6 +1,6 @@
 #include "audiorecorder.h"
 
-#include "host/fakemedia.h"
+#include "host/wavfile.h"
 
 #include <QAudioDevice>
 #include <QMediaDevices>
@@ -45,13 +45,15 @@ void AudioRecorder::drain() {
 }
 
 bool AudioRecorder::stopAndSave(MediaError& error) {
+    // The recording ends now: stopping the device can itself take a while on a sound server
+    // with a long latency, and that time is not part of the recording.
+    const qint64 elapsedFrames = clock_.nsecsElapsed() * format_.sampleRate() / 1000000000;
     drain();
     source_->stop();
     input_ = nullptr;
     const int channels = format_.channelCount();
     // A loaded sound server can hand over a burst of catch-up data; the file never holds more
     // than the time that was actually recorded.
-    const qint64 elapsedFrames = clock_.nsecsElapsed() * format_.sampleRate() / 1000000000;
     const qint64 frames = std::min(data_.size() / qint64(sizeof(qint16) * channels), elapsedFrames);
     QString text;
     if (!writeWav16(path_, format_.sampleRate(), channels, reinterpret_cast<const qint16*>(data_.constData()), frames,
