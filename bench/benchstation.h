@@ -43,14 +43,15 @@ public:
         while (t.elapsed() < 3300) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
 
-    // A question with four answer buttons and a moving progress band (repainted every 20 ms).
-    void showTestScreen(Handler onAnswer) {
+    // A question with four answer buttons and a moving progress band (repainted every 20 ms,
+    // unless `still`).
+    void showTestScreen(Handler onAnswer, bool still = false) {
         host_.SetInstruction(QStringLiteral("Which word names a colour?"));
         const QString answers[4] = {QStringLiteral("Table"), QStringLiteral("Green"), QStringLiteral("River"),
                                     QStringLiteral("Seven")};
         for (int i = 0; i < 4; ++i)
             host_.SetButton(i, answers[i], {10 + 21 * i, 55, 28 + 21 * i, 75}, onAnswer, 16, colors::Black);
-        if (!animation_)
+        if (!animation_ && !still)
             animation_ = scheduler_.start(
                 20, [this] { host_.SetProgress(++step_ % 100, 100, {10, 85, 90, 95}); }, true);
     }

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <numeric>
 #include <pthread.h>
@@ -122,31 +121,19 @@ private:
 };
 
 // Puts a thread of this process (by kernel thread id; 0 is the caller) in the real-time FIFO
-// class at `priority`, or back in the normal class when `priority` is 0.
+// class at `priority`, or back in the normal class when `priority` is 0. For the benchmarks'
+// own measuring threads; the interface thread's class is InterfacePriority's.
 inline bool setThreadScheduling(pid_t tid, int priority) {
     sched_param p{};
     p.sched_priority = priority;
     return sched_setscheduler(tid, priority > 0 ? SCHED_FIFO : SCHED_OTHER, &p) == 0;
 }
 
-// The kernel ids of this process's threads whose name is `name` (Qt names its threads after
-// their class, e.g. the X input reader "QXcbEventQueue").
-inline std::vector<pid_t> threadsNamed(const std::string& name) {
-    std::vector<pid_t> ids;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream comm(entry.path() / "comm");
-        std::string n;
-        std::getline(comm, n);
-        if (n == name) ids.push_back(pid_t(std::stol(entry.path().filename().string())));
-    }
-    return ids;
-}
-
 // The calling thread's scheduling class, as a short word for the report.
 inline QString schedulingOfThisThread() {
     sched_param p{};
     sched_getparam(0, &p);
-    switch (sched_getscheduler(0)) {
+    switch (sched_getscheduler(0) & ~SCHED_RESET_ON_FORK) {
     case SCHED_FIFO: return QStringLiteral("fifo %1").arg(p.sched_priority);
     case SCHED_RR: return QStringLiteral("rr %1").arg(p.sched_priority);
     case SCHED_IDLE: return QStringLiteral("idle");

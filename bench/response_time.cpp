@@ -13,6 +13,7 @@
 
 #include "benchstation.h"
 #include "benchsupport.h"
+#include "window/interfacepriority.h"
 
 #include <QApplication>
 #include <QDir>
@@ -292,13 +293,6 @@ bool parseRows(const QString& text, std::vector<Row>& rows) {
     return !rows.empty();
 }
 
-// The interface thread and Qt's X input reader in the real-time class (or back to normal).
-bool setInterfaceScheduling(bool fifo) {
-    bool ok = bench::setThreadScheduling(0, fifo ? 10 : 0);
-    for (pid_t tid : bench::threadsNamed("QXcbEventQueue")) ok = bench::setThreadScheduling(tid, fifo ? 10 : 0) && ok;
-    return ok;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -383,14 +377,16 @@ int main(int argc, char** argv) {
             }
             QThread::msleep(300);
         }
-        if (!setInterfaceScheduling(row.fifo)) {
-            bench::print(QStringLiteral("%1 fifo skipped: this system refuses real-time scheduling").arg(row.load));
-            setInterfaceScheduling(false);
-            continue;
+        if (row.fifo) {
+            QString note;
+            if (!InterfacePriority::raise(note)) {
+                bench::print(QStringLiteral("%1 fifo skipped: %2").arg(row.load, note));
+                continue;
+            }
         }
         const QString thread = bench::schedulingOfThisThread();
         const Measured m = measure(station, presser, listener, presses, random);
-        setInterfaceScheduling(false);
+        InterfacePriority::lower();
         const bench::Summary server = bench::Summary::of(m.serverUs), own = bench::Summary::of(m.oursUs);
         const QString split = QStringLiteral("%1 + %2").arg(bench::ms(server.mean), bench::ms(own.mean));
         QString note;

@@ -2,17 +2,21 @@
 // with the test window showing a screen that repaints every 20 ms. Each timer's lateness is
 // its handler's steady-clock time minus the time it was due (start time plus interval).
 //
-//   bench_timers [--count N] [--rows LOAD:THREAD,...]
+//   bench_timers [--count N] [--rows LOAD:THREAD,...] [--still]
 //   LOAD is idle, mp3 (an MP3 encoder beside us) or mp3-low (the same at niceness 19);
-//   THREAD is normal or fifo (the interface thread in the real-time class).
+//   THREAD is normal or fifo (the interface thread in the real-time class); --still keeps the
+//   screen from repainting, which separates the cost of drawing from the timers' own.
 
 #include "benchstation.h"
 #include "benchsupport.h"
+#include "window/interfacepriority.h"
 
 #include <QApplication>
 #include <QEventLoop>
 #include <QThread>
 #include <random>
+#include <thread>
+#include <time.h>
 
 namespace {
 
@@ -58,6 +62,58 @@ Measured measure(bench::Station& station, int count, int chains, std::mt19937& r
     return m;
 }
 
+qint64 monotonicUs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return qint64(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+}
+
+// The floor no event loop can beat: a bare kernel sleep of 1..10 ms to an absolute time on a
+// thread of its own, in the normal or real-time class.
+std::vector<double> bareSleeps(int count, bool fifo, std::mt19937& random) {
+    std::vector<double> late;
+    std::uniform_int_distribution<int> interval(1, 10);
+    std::thread t([&] {
+        if (fifo) bench::setThreadScheduling(0, 10);
+        for (int i = 0; i < count; ++i) {
+            const qint64 due = monotonicUs() + qint64(interval(random)) * 1000;
+            const timespec at{time_t(due / 1000000), long(due % 1000000) * 1000};
+            clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr);
+            late.push_back(double(monotonicUs() - due));
+        }
+    });
+    t.join();
+    return late;
+}
+
+// How long a thread that never sleeps is kept off the processor: on a station close to
+// nothing; on a shared virtual machine the host's own scheduling shows here.
+struct Withheld {
+    double lostMs = 0, longestMs = 0, ofMs = 0;
+};
+Withheld withheldTime(bool fifo) {
+    Withheld w;
+    std::thread t([&] {
+        if (fifo) bench::setThreadScheduling(0, 10);
+        for (int burst = 0; burst < 4; ++burst) {  // short bursts: the real-time class has a budget
+            const qint64 start = monotonicUs();
+            qint64 prev = start;
+            while (prev - start < 400000) {
+                const qint64 now = monotonicUs();
+                if (now - prev > 200) {
+                    w.lostMs += double(now - prev) / 1000.0;
+                    w.longestMs = std::max(w.longestMs, double(now - prev) / 1000.0);
+                }
+                prev = now;
+            }
+            w.ofMs += double(prev - start) / 1000.0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    t.join();
+    return w;
+}
+
 bool parseRows(const QString& text, std::vector<Row>& rows) {
     for (const QString& item : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QStringList parts = item.split(QLatin1Char(':'));
@@ -78,6 +134,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     int count = 3000;
+    bool still = false;
     const int chains = 4;
     std::vector<Row> rows;
     QString rowText = QStringLiteral("idle:normal,mp3:normal,mp3-low:normal,idle:fifo,mp3:fifo");
@@ -87,8 +144,10 @@ int main(int argc, char** argv) {
             count = args[++i].toInt();
         else if (args[i] == QLatin1String("--rows") && i + 1 < args.size())
             rowText = args[++i];
+        else if (args[i] == QLatin1String("--still"))
+            still = true;
         else {
-            bench::print(QStringLiteral("usage: bench_timers [--count N] [--rows idle|mp3|mp3-low:normal|fifo,...]"));
+            bench::print(QStringLiteral("usage: bench_timers [--count N] [--rows idle|mp3|mp3-low:normal|fifo,...] [--still]"));
             return 2;
         }
     }
@@ -99,14 +158,43 @@ int main(int argc, char** argv) {
 
     bench::Station station;
     station.present();
-    station.showTestScreen(Handler());
+    station.showTestScreen(Handler(), still);
     std::mt19937 random(20240611);
 
-    bench::print(QStringLiteral("Timer lateness: %1 one-shot timers of 1..50 ms per row, %2 at a time, window on %3; "
+    bench::print(QStringLiteral("Timer lateness: %1 one-shot timers of 1..50 ms per row, %2 at a time, window on %3%4; "
                                 "microseconds late (negative would be early)")
                      .arg(count)
                      .arg(chains)
-                     .arg(QGuiApplication::platformName()));
+                     .arg(QGuiApplication::platformName(),
+                          still ? QStringLiteral(" (still)") : QStringLiteral(" repainting every 20 ms")));
+    {
+        // A timer that falls due while the screen is being drawn waits for the drawing to end.
+        std::vector<double> drawUs;
+        for (int i = 0; i < 60; ++i) {
+            station.host().SetProgress(i, 60, {10, 85, 90, 95});
+            const qint64 t0 = station.scheduler().now();
+            station.window().repaint();
+            drawUs.push_back(double(station.scheduler().now() - t0));
+        }
+        const bench::Summary d = bench::Summary::of(drawUs);
+        bench::print(QStringLiteral("Drawing the whole test screen (%1x%2) takes %3 us (median of %4; max %5 us)")
+                         .arg(station.window().width())
+                         .arg(station.window().height())
+                         .arg(bench::us(d.p50))
+                         .arg(d.n)
+                         .arg(bench::us(d.max)));
+    }
+    QString note;
+    const bool fifoAllowed = InterfacePriority::raise(note);
+    InterfacePriority::lower();
+    const Withheld withheld = withheldTime(fifoAllowed);
+    bench::print(QStringLiteral("Machine check: a spinning %1 thread was kept off the processor for %2 ms of %3 ms "
+                                "(longest %4 ms); %5")
+                     .arg(fifoAllowed ? QStringLiteral("real-time") : QStringLiteral("normal"))
+                     .arg(withheld.lostMs, 0, 'f', 1)
+                     .arg(withheld.ofMs, 0, 'f', 0)
+                     .arg(withheld.longestMs, 0, 'f', 1)
+                     .arg(note));
     bench::print(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8")
                      .arg(QStringLiteral("load"), -9)
                      .arg(QStringLiteral("thread"), -8)
@@ -116,6 +204,22 @@ int main(int argc, char** argv) {
                      .arg(QStringLiteral("early"), 6)
                      .arg(QStringLiteral("cpu busy"), 9)
                      .arg(QStringLiteral("loadavg"), 8));
+    for (bool fifo : {false, true}) {
+        if (fifo && !fifoAllowed) continue;
+        bench::MachineLoad load;
+        const std::vector<double> late = bareSleeps(count / 2, fifo, random);
+        const bench::Summary s = bench::Summary::of(late);
+        const long early = std::count_if(late.begin(), late.end(), [](double v) { return v < 0; });
+        bench::print(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8  bare kernel sleeps, no event loop")
+                         .arg(QStringLiteral("idle"), -9)
+                         .arg(fifo ? QStringLiteral("fifo 10") : QStringLiteral("normal"), -8)
+                         .arg(bench::us(s.p50), 6)
+                         .arg(bench::us(s.p99), 6)
+                         .arg(bench::us(s.max), 7)
+                         .arg(early, 6)
+                         .arg(QStringLiteral("%1%").arg(load.busyPercent(), 0, 'f', 0), 9)
+                         .arg(bench::MachineLoad::loadAverage1(), 8, 'f', 2));
+    }
     for (const Row& row : rows) {
         bench::Mp3Encoding encoder;
         if (row.load != QLatin1String("idle")) {
@@ -126,13 +230,15 @@ int main(int argc, char** argv) {
             }
             QThread::msleep(300);  // let the encoder reach full speed
         }
-        if (!bench::setThreadScheduling(0, row.fifo ? 10 : 0)) {
-            bench::print(QStringLiteral("%1 %2 skipped: this system refuses real-time scheduling (%3)")
-                             .arg(row.load, QStringLiteral("fifo"), QString::fromLocal8Bit(strerror(errno))));
-            continue;
+        if (row.fifo) {
+            QString note;
+            if (!InterfacePriority::raise(note)) {
+                bench::print(QStringLiteral("%1 fifo skipped: %2").arg(row.load, note));
+                continue;
+            }
         }
         const Measured m = measure(station, count, chains, random);
-        bench::setThreadScheduling(0, 0);
+        InterfacePriority::lower();
         const bool loadHeld = row.load == QLatin1String("idle") || encoder.running();
         encoder.stop();
         const bench::Summary s = bench::Summary::of(m.lateUs);
