@@ -9,6 +9,7 @@
 #include "host/operatorinput.h"
 #include "host/stationsettings.h"
 #include "options.h"
+#include "window/interfacepriority.h"
 #include "window/qtdialogs.h"
 #include "window/qtmedia.h"
 #include "window/qtplatform.h"
@@ -153,6 +154,9 @@ int runWindow(const Options& o, std::unique_ptr<ControlForm> form, const FileRes
     };
     operatorInput.hideWindow = [window] { window->hide(); };
     host.onHotSpotDoubleClick = [&operatorInput] { operatorInput.hotSpotDoubleClicked(); };
+    QString priorityNote;
+    InterfacePriority::raise(priorityNote);
+    host.Log(priorityNote);
     window->present(o.windowed);
     for (const auto& [ms, file] : o.screenshots) {
         QTimer::singleShot(int(ms), Qt::PreciseTimer, window, [file = file] {
