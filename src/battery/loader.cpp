@@ -6,6 +6,7 @@
 #include "engine/registerengine.h"
 #include "engine/wincontrol.h"
 #include "controls/registercontrols.h"
+#include "tasks/registertasks.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,6 +30,7 @@ const ClassRegistry& batteryClasses() {
     static const ClassRegistry registry = [] {
         ClassRegistry r;
         registerEngineClasses(r);
+        registerTaskClasses(r);
         registerControlsClasses(r);
         return r;
     }();

@@ -1,6 +1,7 @@
 #pragma once
-// A step's one-shot wait. Started with a time and a handler, killed by its own handler before
-// anything else happens, so it fires at most once; killing an idle timer does nothing.
+// A step's wait. Started with a time and a handler and killed by its own handler before
+// anything else happens, so a one-shot wait fires at most once; a repeating one (a step's
+// presentation clock) ticks until it is killed. Killing an idle timer does nothing.
 
 #include "scheduler.h"
 
@@ -13,10 +14,10 @@ public:
     StepTimer& operator=(const StepTimer&) = delete;
     ~StepTimer() { kill(); }
 
-    void start(Scheduler& scheduler, int ms, std::function<void()> onFire) {
+    void start(Scheduler& scheduler, int ms, std::function<void()> onFire, bool repeating = false) {
         kill();
         scheduler_ = &scheduler;
-        id_ = scheduler.start(ms, std::move(onFire), false);
+        id_ = scheduler.start(ms, std::move(onFire), repeating);
     }
     void kill() {
         if (scheduler_ && id_) scheduler_->kill(id_);

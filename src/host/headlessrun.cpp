@@ -91,8 +91,12 @@ HeadlessRun::Outcome HeadlessRun::run(ControlForm* form) {
     size_t nextEvent = 0, nextShot = 0;
     qint64 nextRandomMs = -1;
     auto scheduleRandom = [&] {
-        if (options_.randomSubject)
-            nextRandomMs = scheduler_.nowMs() + std::uniform_int_distribution<int>(400, 2000)(random_);
+        // Touches come in bursts with now and then a long pause, so that answers which close
+        // after a pause (a keypad with no "done" key) get closed too.
+        if (!options_.randomSubject) return;
+        const bool pause = std::uniform_int_distribution<int>(0, 3)(random_) == 0;
+        nextRandomMs = scheduler_.nowMs() + (pause ? std::uniform_int_distribution<int>(6000, 9000)(random_)
+                                                   : std::uniform_int_distribution<int>(400, 2000)(random_));
     };
     scheduleRandom();
     host_->windowShown();

@@ -11,9 +11,11 @@
 HostTest::HostTest() {
     HeadlessRun::Options o;
     o.dataDir = data_.path();
-    const QString dataDir = data_.path(), batteryDir = battery_.path();
-    o.resolveFile = [dataDir, batteryDir](const QString& name) { return FileResolver(dataDir, batteryDir).resolve(name); };
-    o.newFilePath = [dataDir, batteryDir](const QString& name) { return FileResolver(dataDir, batteryDir).pathForNewFile(name); };
+    batteryDir_ = battery_.path();
+    const QString dataDir = data_.path();
+    // The battery folder can change (loadBatteryFolder), so names are resolved against the current one.
+    o.resolveFile = [this, dataDir](const QString& name) { return FileResolver(dataDir, batteryDir_).resolve(name); };
+    o.newFilePath = [this, dataDir](const QString& name) { return FileResolver(dataDir, batteryDir_).pathForNewFile(name); };
     run_ = std::make_unique<HeadlessRun>(o, [](Scheduler& s) { return std::make_unique<FakeMedia>(s); });
     host().sessionLog().onLine = [this](const QString& line) { logTexts_ << line.section(QLatin1Char('\t'), 1); };
     host().onResult = [this](const QString& line) { results_ << line; };
@@ -44,6 +46,25 @@ ControlForm& HostTest::loadBattery(const QString& yaml, const QString& edition) 
     if (!form_) form_ = std::make_unique<ControlForm>(edition);
     host().setControlForm(form_.get());
     return *form_;
+}
+
+ControlForm& HostTest::loadBatteryFolder(const QString& folder, const QString& edition) {
+    LoadError error;
+    form_ = BatteryLoader(batteryClasses()).load(folder, edition, error);
+    EXPECT_TRUE(form_) << error.toString().toStdString();
+    if (!form_) form_ = std::make_unique<ControlForm>(edition);
+    batteryDir_ = folder;
+    host().setControlForm(form_.get());
+    return *form_;
+}
+
+bool HostTest::waitUntil(const std::function<bool()>& condition, qint64 limitMs) {
+    const qint64 end = clock().nowMs() + limitMs;
+    while (!condition()) {
+        if (clock().nowMs() >= end) return false;
+        clock().advance(10);
+    }
+    return true;
 }
 
 void HostTest::start(TQFrameBase* frame) {

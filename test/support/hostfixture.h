@@ -33,10 +33,17 @@ protected:
     }
     // Loads `yaml` (one edition file) as the battery; fails the test on a load error.
     ControlForm& loadBattery(const QString& yaml, const QString& edition = QStringLiteral("TestBattery"));
+    // Loads an edition from a battery folder (its sounds are found there too).
+    ControlForm& loadBatteryFolder(const QString& folder, const QString& edition);
+    // The station's own battery folder in the source tree.
+    static QString stationBattery() { return QStringLiteral(TESSIVOLTA_SOURCE_DIR "/battery"); }
 
     // Enter a step as the window would, then let everything due now happen.
     void start(TQFrameBase* frame);
     void advance(qint64 ms) { clock().advance(ms); }
+    // Lets virtual time run, in small steps, until `condition` holds; false if it still does
+    // not after `limitMs`.
+    bool waitUntil(const std::function<bool()>& condition, qint64 limitMs = 600000);
     // A touch at window pixels: down, then up 50 ms later (as a scripted touch).
     void touch(QPoint p);
     void press(QPoint p) { host().pointerDown(p); }
@@ -53,6 +60,7 @@ protected:
 private:
     QTemporaryDir data_;
     QTemporaryDir battery_;
+    QString batteryDir_;
     std::unique_ptr<HeadlessRun> run_;
     std::unique_ptr<ControlForm> form_;
     QStringList logTexts_;

@@ -1,0 +1,12 @@
+#include "registertasks.h"
+
+#include "digitspan/vds.h"
+#include "digitspan/vdsdemo.h"
+#include "digitspan/vdstool.h"
+#include "engine/classregistry.h"
+
+void registerTaskClasses(ClassRegistry& r) {
+    r.add<TQVDS>(QStringLiteral("TQVDS"));
+    r.add<TQVDStool>(QStringLiteral("TQVDStool"));
+    r.add<TQVDSdemo>(QStringLiteral("TQVDSdemo"));
+}

@@ -1,0 +1,54 @@
+// The forward digit span group of the station's own battery, end to end in virtual time: a
+// subject who fails the practice twice, passes it the third time, then answers the scored
+// test until two failures at one length.
+
+#include "digitspan.h"
+
+namespace {
+
+class DigitSpanGroup : public DigitSpanTest {
+protected:
+    bool continueOffered() {
+        const ButtonItem& b = screen().buttons[1];
+        return b.visible && b.enabled && b.caption == QStringLiteral("CONTINUE");
+    }
+    void pressContinue() {
+        ASSERT_TRUE(waitUntil([this] { return continueOffered(); })) << "no repeat-or-continue screen";
+        touch(screen().buttons[1].bounds.center());
+    }
+    QStringList framesEntered() {
+        QStringList out;
+        for (const QString& line : log())
+            if (line.startsWith(QStringLiteral("Go to frame: "))) out << line.mid(14, line.size() - 16);
+        return out;
+    }
+};
+
+TEST_F(DigitSpanGroup, FailTwicePassThenTestUntilTwoFailuresAtOneLength) {
+    ControlForm& battery = loadBatteryFolder(stationBattery(), QStringLiteral("TControlFormBase"));
+    ScriptedDialogs::Answer session;
+    session.formClass = QStringLiteral("TIniForm");
+    session.result = modal::Ok;
+    session.fields = {{QStringLiteral("edSubject"), QStringLiteral("S7")}, {QStringLiteral("lbVersion"), QStringLiteral("1")}};
+    dialogs().queue(session);
+    ASSERT_TRUE(host().StartSession());
+    start(qobject_cast<TQFrameBase*>(battery.component(QStringLiteral("VDStitle"))));
+
+    answer(QStringLiteral("197"), QStringLiteral("VDSprac"));  // wrong
+    pressContinue();
+    answer(QString(), QStringLiteral("VDSprac"));  // no answer: wrong
+    pressContinue();
+    answer(QStringLiteral("179"), QStringLiteral("VDSprac"));  // passed
+    // Right at lengths 3 and 4, then wrong twice at length 5.
+    for (const char* a : {"582", "694", "6439", "7286", "42", "7583"}) answer(QString::fromLatin1(a), QStringLiteral("VDStest1"));
+    ASSERT_TRUE(waitUntil([this] { return host().currentFrame() && host().currentFrame()->Name() == QStringLiteral("RVDStitle"); }));
+
+    EXPECT_EQ(resultsOf(QStringLiteral("VDSprac")),
+              QStringList({"TrialsAttempted=1", "NumberCorrect=0", "LongestCorrect=0", "TrialsAttempted=1", "NumberCorrect=0",
+                           "LongestCorrect=0", "TrialsAttempted=1", "NumberCorrect=1", "LongestCorrect=3"}));
+    EXPECT_EQ(resultsOf(QStringLiteral("VDStest1")), QStringList({"TrialsAttempted=6", "NumberCorrect=4", "LongestCorrect=4"}));
+    EXPECT_EQ(framesEntered(), QStringList({"FC_VDS", "VDSdemo", "VDSprac", "VDSdemo", "FC_VDS", "VDSprac", "VDSdemo", "FC_VDS",
+                                            "VDSprac", "VDSversion", "VDStest1", "RVDStitle"}));
+}
+
+}  // namespace
