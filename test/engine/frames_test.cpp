@@ -4,21 +4,10 @@
 #include "engine/frame.h"
 #include "engine/infoscreens.h"
 #include "support/hostfixture.h"
+#include "support/probestep.h"
 
 namespace {
 
-// A visible step that records its entries and resets, and finishes when told.
-class ProbeStep : public TQFrame {
-public:
-    using TQFrame::TQFrame;
-    void DoRun() override {
-        TQFrame::DoRun();
-        ++runs;
-    }
-    void Reset() override { ++resets; }
-    int runs = 0;
-    int resets = 0;
-};
 
 // A sequencer-like step that launches a part as a sub-sequence and notes its return.
 class Launcher : public TQFrameBase {

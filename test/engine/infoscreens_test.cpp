@@ -3,20 +3,13 @@
 
 #include "engine/infoscreens.h"
 #include "support/hostfixture.h"
+#include "support/probestep.h"
 
 #include <QRegularExpression>
 
 namespace {
 
-class Marker : public TQFrame {
-public:
-    using TQFrame::TQFrame;
-    void DoRun() override {
-        TQFrame::DoRun();
-        ++runs;
-    }
-    int runs = 0;
-};
+using Marker = ProbeStep;
 
 using InfoTest = HostTest;
 

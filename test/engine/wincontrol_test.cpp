@@ -3,18 +3,11 @@
 
 #include "engine/wincontrol.h"
 #include "support/hostfixture.h"
+#include "support/probestep.h"
 
 namespace {
 
-class Marker : public TQFrame {
-public:
-    using TQFrame::TQFrame;
-    void DoRun() override {
-        TQFrame::DoRun();
-        ++runs;
-    }
-    int runs = 0;
-};
+using Marker = ProbeStep;
 
 class WinControlTest : public HostTest {
 protected:

@@ -5,6 +5,7 @@
 #include "results/demokey.h"
 #include "results/encodedfilereader.h"
 #include "results/sessionfiles.h"
+#include "support/filesizelimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,25 +28,6 @@ QStringList decoded(const QByteArray& file) {
     return lines.ok() ? lines.value() : QStringList();
 }
 
-// Files may not grow beyond `limit` bytes while this lives (root is bound by it too).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t limit) {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = old_;
-        lowered.rlim_cur = limit;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
-};
 
 const QDateTime kEnd(QDate(2026, 3, 1), QTime(9, 30, 5));
 const QStringList kResults{QStringLiteral("A\tx\t1"), QStringLiteral("B\ty\t2")};
