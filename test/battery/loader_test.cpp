@@ -120,6 +120,8 @@ struct ErrorCase {
     const char* message;
 };
 
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.what; }
+
 class AuthoringErrors : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(AuthoringErrors, StopTheLoadWithFileLineAndMessage) {

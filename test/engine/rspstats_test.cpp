@@ -11,6 +11,11 @@ struct StatsCase {
     QString count, avg, std, min, max;
 };
 
+void PrintTo(const StatsCase& c, std::ostream* os) {
+    *os << c.values.size() << " values";
+    for (int v : c.values) *os << ' ' << v;
+}
+
 class RspStatsTest : public HostTest, public ::testing::WithParamInterface<StatsCase> {};
 
 TEST_P(RspStatsTest, WritesTheFiveKeysInOrder) {
