@@ -22,6 +22,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMouseEvent>
 #include <QThread>
 
 #include <atomic>
@@ -30,6 +31,7 @@
 #include <poll.h>
 #include <random>
 #include <thread>
+#include <time.h>
 
 #include "xinput.h"  // last: Xlib's macros
 
@@ -162,32 +164,61 @@ private:
     std::atomic<qint64> last_{-1};
 };
 
+// Keeps the platform's own time stamp of the last press on the window (the X server's clock,
+// whole milliseconds), to compare with the steady clock's.
+class PressStamp : public QObject {
+public:
+    qint64 lastMs = -1;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) lastMs = qint64(static_cast<QMouseEvent*>(e)->timestamp());
+        return QObject::eventFilter(watched, e);
+    }
+};
+
+qint64 monotonicUs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return qint64(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+}
+
 struct Row {
     QString load;
     bool fifo = false;
 };
 
 struct Measured {
-    std::vector<double> errorUs, serverUs, oursUs;
+    std::vector<double> errorUs, serverUs, oursUs, stampUs;
     int missed = 0;
     double busy = 0, loadAvg = 0;
 };
 
 // Runs `presses` trials: screen up, press at a random true response time of 100..250 ms.
-Measured measure(bench::Station& station, Presser& presser, RawPressListener& listener, int presses,
-                 std::mt19937& random) {
+Measured measure(bench::Station& station, Presser& presser, RawPressListener& listener, PressStamp& stamp,
+                 int presses, std::mt19937& random) {
     Measured m;
     QtScheduler& clock = station.scheduler();
+    // The X server counts its milliseconds on the system's monotonic clock, as the steady clock does.
+    const qint64 monotonicOffsetUs = monotonicUs() - clock.now();
     std::uniform_int_distribution<qint64> wantedUs(100000, 250000);
     QEventLoop loop;
     int trial = 0;
     qint64 shownUs = 0, answeredUs = -1;
-    TimerId giveUp = 0;
+    TimerId giveUp = 0, pendingStep = 0;
     std::function<void()> next;
     auto finishTrial = [&] {
+        clock.kill(giveUp);
+        clock.kill(pendingStep);
         const qint64 sent = presser.sentUs();
         if (answeredUs >= 0 && sent >= 0) {
             m.errorUs.push_back(double(answeredUs - sent));
+            if (stamp.lastMs >= 0) {
+                // The stamp is 32 bits of milliseconds; compare within that range.
+                const qint64 sentMs = (sent + monotonicOffsetUs) / 1000;
+                const qint64 diff = qint64(qint32(quint32(stamp.lastMs) - quint32(sentMs)));
+                m.stampUs.push_back(double(diff) * 1000.0 - double((sent + monotonicOffsetUs) % 1000));
+            }
             const qint64 raw = listener.lastPressUs();
             if (raw >= sent && raw <= answeredUs + 200000) {
                 m.serverUs.push_back(double(raw - sent));
@@ -196,18 +227,20 @@ Measured measure(bench::Station& station, Presser& presser, RawPressListener& li
         } else {
             ++m.missed;
         }
+        shownUs = 0;  // a press arriving now belongs to no trial
         if (++trial >= presses) loop.quit();
-        else clock.start(80, next, false);
+        else pendingStep = clock.start(80, next, false);
     };
     Handler onAnswer(nullptr, [&](QObject*) {
         if (answeredUs >= 0 || shownUs == 0) return;
         answeredUs = clock.now();  // the response time a task records: this minus shownUs
         station.host().HideButtons();
         clock.kill(giveUp);
-        clock.start(80, finishTrial, false);  // the release has been sent by then
+        pendingStep = clock.start(80, finishTrial, false);  // the release has been sent by then
     });
     next = [&] {
         answeredUs = -1;
+        stamp.lastMs = -1;
         station.showTestScreen(onAnswer);
         shownUs = clock.now();
         presser.pressAt(shownUs + wantedUs(random));
@@ -216,6 +249,11 @@ Measured measure(bench::Station& station, Presser& presser, RawPressListener& li
     bench::MachineLoad load;
     next();
     loop.exec();
+    // Nothing that refers to this frame may outlive it: the buttons' handler and the timers.
+    station.showTestScreen(Handler());
+    station.host().HideButtons();
+    clock.kill(giveUp);
+    clock.kill(pendingStep);
     m.busy = load.busyPercent();
     m.loadAvg = bench::MachineLoad::loadAverage1();
     return m;
@@ -274,10 +312,12 @@ bool measurePeer(int presses, std::vector<double>& errors, std::vector<double>& 
     }
     for (const QJsonValue& v : o.value(QStringLiteral("errorsUs")).toArray()) errors.push_back(v.toDouble());
     for (const QJsonValue& v : o.value(QStringLiteral("unroundedErrorsUs")).toArray()) unrounded.push_back(v.toDouble());
-    about = QStringLiteral("%1 in %2; its clock matched ours to %3 us (round trip %4 us)")
+    about = QStringLiteral("%1 in %2; the page's clock was %3 us off ours, measured within +-%4 us, and moved "
+                           "%5 us during the run")
                 .arg(o.value(QStringLiteral("peer")).toString(), o.value(QStringLiteral("browser")).toString())
-                .arg(o.value(QStringLiteral("clockCheckUs")).toInt())
-                .arg(o.value(QStringLiteral("clockCheckRoundTripUs")).toInt());
+                .arg(o.value(QStringLiteral("clockOffsetUs")).toInt())
+                .arg(o.value(QStringLiteral("clockBoundUs")).toInt())
+                .arg(o.value(QStringLiteral("clockDriftUs")).toInt());
     return true;
 }
 
@@ -344,6 +384,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::mt19937 random(5417);
+    PressStamp stamp;
+    station.window().installEventFilter(&stamp);
 
     bench::print(QStringLiteral("Response-time error: recorded minus true response time, %1 presses per row, true "
                                 "times 100..250 ms; milliseconds")
@@ -385,14 +427,18 @@ int main(int argc, char** argv) {
             }
         }
         const QString thread = bench::schedulingOfThisThread();
-        const Measured m = measure(station, presser, listener, presses, random);
+        const Measured m = measure(station, presser, listener, stamp, presses, random);
         InterfacePriority::lower();
         const bench::Summary server = bench::Summary::of(m.serverUs), own = bench::Summary::of(m.oursUs);
-        const QString split = QStringLiteral("%1 + %2").arg(bench::ms(server.mean), bench::ms(own.mean));
+        const QString split = QStringLiteral("%1 + %2  (p50 %3 + %4)")
+                                  .arg(bench::ms(server.mean), bench::ms(own.mean), bench::ms(server.p50),
+                                       bench::ms(own.p50));
         QString note;
         if (m.missed) note += QStringLiteral("  (%1 presses not recorded)").arg(m.missed);
         if (row.load != QLatin1String("idle") && !encoder.running()) note += QStringLiteral("  (the encoder stopped early)");
         printRow(QStringLiteral("Tessivolta"), row.load, thread, m.errorUs, split, note, m.busy, m.loadAvg);
+        printRow(QStringLiteral("  X stamp"), row.load, thread, m.stampUs, QStringLiteral("(the event's own time)"),
+                 QString(), m.busy, m.loadAvg);
         ours.push_back({row.load, thread, bench::Summary::of(m.errorUs)});
         if (!peerLoads.contains(row.load)) peerLoads << row.load;
     }

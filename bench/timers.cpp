@@ -39,23 +39,26 @@ Measured measure(bench::Station& station, int count, int chains, std::mt19937& r
     std::uniform_int_distribution<int> interval(1, 50);
     QEventLoop loop;
     int started = 0;
+    std::vector<TimerId> pending;
     std::function<void()> next = [&] {
         if (started >= count) return;
         ++started;
         const int ms = interval(random);
         const qint64 due = s.now() + qint64(ms) * 1000;
-        s.start(
+        pending.push_back(s.start(
             ms,
             [&, due] {
                 m.lateUs.push_back(double(s.now() - due));
                 if (int(m.lateUs.size()) == count) loop.quit();
                 next();
             },
-            false);
+            false));
     };
     bench::MachineLoad load;
     for (int i = 0; i < chains; ++i) next();
     loop.exec();
+    // The other chains' last timers refer to this frame: they must not outlive it.
+    for (TimerId id : pending) s.kill(id);
     m.busy = load.busyPercent();
     m.loadAvg = bench::MachineLoad::loadAverage1();
     m.scheduling = bench::schedulingOfThisThread();

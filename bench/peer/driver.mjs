@@ -60,15 +60,22 @@ try {
   await page.goto(url);
   await nextOnset(0);
 
-  // The page's epoch clock against ours, by the round trip with the shortest time: a check on
-  // the shared system clock both sides count from.
-  let best = { rtt: Infinity, offset: 0 };
-  for (let i = 0; i < 200; i++) {
-    const t0 = nodeNow();
-    const p = await page.evaluate(() => performance.timeOrigin + performance.now());
-    const t1 = nodeNow();
-    if (t1 - t0 < best.rtt) best = { rtt: t1 - t0, offset: p - (t0 + t1) / 2 };
-  }
+  // The page's clock against ours: each side's epoch time (time origin plus elapsed time) may
+  // start from a slightly different reading of the system clock, so the offset is measured by
+  // round trips; the quickest fifth of 200 give it (median), within half their round trip.
+  const matchClocks = async () => {
+    const samples = [];
+    for (let i = 0; i < 200; i++) {
+      const t0 = nodeNow();
+      const p = await page.evaluate(() => performance.timeOrigin + performance.now());
+      const t1 = nodeNow();
+      samples.push({ rtt: t1 - t0, offset: p - (t0 + t1) / 2 });
+    }
+    samples.sort((a, b) => a.rtt - b.rtt);
+    const quick = samples.slice(0, 40).map((s) => s.offset).sort((a, b) => a - b);
+    return { offset: quick[20], rtt: samples[39].rtt };
+  };
+  const before = await matchClocks();
   const timeOrigin = await page.evaluate(() => performance.timeOrigin);
 
   const box = await page.evaluate(() => {
@@ -80,7 +87,7 @@ try {
   const trueRtMs = [];
   for (let i = 0; i < presses; i++) {
     await nextOnset(i);
-    const onset = timeOrigin + onsets[i];  // epoch ms, page clock
+    const onset = timeOrigin + onsets[i] - before.offset;  // on our clock
     const wanted = 150 + Math.random() * 200;
     const target = onset + wanted;
     await sleep(Math.max(0, target - 40 - nodeNow()));
@@ -92,6 +99,7 @@ try {
     trueRtMs.push(sent - onset);
   }
   await Promise.race([done, sleep(5000)]);
+  const after = await matchClocks().catch(() => before);
 
   const errorsUs = [], unroundedErrorsUs = [];
   for (let i = 0; i < Math.min(responses.length, trueRtMs.length); i++) {
@@ -106,8 +114,9 @@ try {
     presses: responses.length,
     errorsUs,
     unroundedErrorsUs,
-    clockCheckUs: Math.round(best.offset * 1000),
-    clockCheckRoundTripUs: Math.round(best.rtt * 1000),
+    clockOffsetUs: Math.round(before.offset * 1000),
+    clockBoundUs: Math.round(before.rtt * 500),
+    clockDriftUs: Math.round((after.offset - before.offset) * 1000),
   }));
 } catch (e) {
   console.log(JSON.stringify({ failed: String(e && e.message ? e.message.split("\n")[0] : e) }));
