@@ -1,18 +1,26 @@
 // How late the end of a sound is reported by the real media device: for many short WAV files
-// (50..300 ms), the time from play() to onEnded minus the sound's length. The lateness
-// includes the device's start-up delay, since a step waits for both. Prints a table; never
-// judges the figures.
+// (50..300 ms) played one after another with short random gaps, as steps chain them, the time
+// from play() to onEnded minus the sound's length. This includes the device's start-up delay
+// (the buffer queued ahead of the sound), since a step waits for both, so it is an upper bound
+// on how late the notice runs after the last sample was heard; a negative figure would be an
+// end reported before the sound could have been heard. The first sound after the output
+// stream opened is shown on its own line, as the station opens it at start-up. One round runs
+// on a quiet machine, one beside an MP3 encoder on the other core. Prints tables; never judges
+// the figures.
 //
-//   bench_sound_end [COUNT]     (default 100 sounds)
+//   bench_sound_end [COUNT]     (default 100 sounds per round)
+#include "benchsupport.h"
 #include "host/fakemedia.h"
+#include "window/audiostream.h"
 #include "window/qtmedia.h"
 
 #include <QApplication>
 #include <QAudioDevice>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QMediaDevices>
 #include <QTemporaryDir>
-#include <algorithm>
+#include <QTimer>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -34,10 +42,60 @@ QString makeTone(const QTemporaryDir& dir, int index, int ms) {
     return path;
 }
 
-double percentile(std::vector<double> values, double p) {
-    std::sort(values.begin(), values.end());
-    const size_t i = size_t(std::ceil(p / 100.0 * double(values.size()))) - 1;
-    return values[std::min(i, values.size() - 1)];
+// Runs the event loop, sleeping between events as the station's loop does, for `ms`.
+void pumpFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Plays `path` (`ms` long) and returns the lateness of its end notice in milliseconds, or NaN
+// when it failed to start or never ended.
+double lateness(QtMedia& media, const QString& path, int ms) {
+    bool ended = false;
+    qint64 endedNs = 0;
+    QEventLoop loop;
+    QElapsedTimer clock;
+    clock.start();
+    MediaError error;
+    auto playback = media.play(path, std::nullopt, [&] {
+        ended = true;
+        endedNs = clock.nsecsElapsed();
+        loop.quit();
+    }, error);
+    if (!playback) {
+        std::fprintf(stderr, "play failed at %s: %s\n", qPrintable(error.step), qPrintable(error.text));
+        return NAN;
+    }
+    QTimer::singleShot(ms + 10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return ended ? double(endedNs) / 1e6 - ms : NAN;
+}
+
+struct Round {
+    std::vector<double> lateMs;
+    int lost = 0;
+};
+
+Round runRound(QtMedia& media, const QTemporaryDir& dir, int count, std::mt19937& random) {
+    std::uniform_int_distribution<int> length(50, 300), gap(0, 200);
+    Round round;
+    for (int i = 0; i < count; ++i) {
+        const int ms = length(random);
+        const QString path = makeTone(dir, i, ms);
+        const double late = path.isEmpty() ? NAN : lateness(media, path, ms);
+        if (std::isnan(late)) ++round.lost;
+        else round.lateMs.push_back(late);
+        pumpFor(gap(random));
+    }
+    return round;
+}
+
+void printRow(const char* label, const Round& r, const bench::MachineLoad& load, int underruns) {
+    const bench::Summary s = bench::Summary::of(r.lateMs);
+    std::printf("  %-24s %6zu %8.1f %8.1f %8.1f %8.1f %9d %7.0f%% %6.2f\n", label, s.n, s.min, s.p50, s.p99, s.max,
+                underruns, load.busyPercent(), bench::MachineLoad::loadAverage1());
+    if (r.lost) std::printf("  %d sounds failed to start or never ended\n", r.lost);
 }
 
 }  // namespace
@@ -46,49 +104,54 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
-    std::printf("sound_end: lateness of the end notice after the last sample (QtMedia, %d WAVs of 50..300 ms)\n", count);
-    if (QMediaDevices::defaultAudioOutput().isNull()) {
+    std::printf("sound_end: lateness of the end notice after play() + the sound's length (QtMedia, WAVs of 50..300 ms)\n");
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    if (device.isNull()) {
         std::printf("  no audio output device here; nothing measured\n");
         return 0;
     }
     QTemporaryDir dir;
     std::mt19937 random(7);
-    std::uniform_int_distribution<int> length(50, 300);
     QtMedia media(nullptr);
-    std::vector<double> lateMs;
-    int failures = 0, missing = 0;
-    for (int i = 0; i < count; ++i) {
-        const int ms = length(random);
-        const QString path = makeTone(dir, i, ms);
-        if (path.isEmpty()) return 1;
-        bool ended = false;
-        qint64 endedNs = 0;
-        QElapsedTimer clock;
-        clock.start();
-        MediaError error;
-        auto playback = media.play(path, std::nullopt, [&] {
-            ended = true;
-            endedNs = clock.nsecsElapsed();
-        }, error);
-        if (!playback) {
-            ++failures;
-            std::fprintf(stderr, "play failed at %s: %s\n", qPrintable(error.step), qPrintable(error.text));
-            continue;
-        }
-        while (!ended && clock.elapsed() < ms + 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-        if (!ended) {
-            ++missing;
-            continue;
-        }
-        lateMs.push_back(double(endedNs) / 1e6 - ms);
+    QString error;
+    AudioStream* stream = AudioStream::forDevice(device, error);
+    if (!stream) {
+        std::printf("  the output stream does not open: %s\n", qPrintable(error));
+        return 1;
     }
-    if (lateMs.empty()) {
-        std::printf("  no sound ended (%d failed to start, %d never ended)\n", failures, missing);
-        return 0;
+    std::printf("  stream: %d Hz, %d channels, %d ms asked of the device ahead of what is heard\n",
+                stream->format().sampleRate(), stream->format().channelCount(), AudioStream::kBufferMs);
+    std::printf("  %-24s %6s %8s %8s %8s %8s %9s %8s %6s\n", "round", "sounds", "min", "p50", "p99", "max",
+                "underruns", "busy", "load1");
+    std::printf("  %-24s %6s %8s %8s %8s %8s\n", "", "", "(ms)", "(ms)", "(ms)", "(ms)");
+
+    {
+        bench::MachineLoad load;
+        const int before = stream->underruns();
+        Round first;
+        const QString path = makeTone(dir, 9999, 200);
+        const double late = lateness(media, path, 200);
+        if (std::isnan(late)) ++first.lost;
+        else first.lateMs.push_back(late);
+        printRow("first after opening", first, load, stream->underruns() - before);
     }
-    std::printf("  %-8s %8s %8s %8s %8s %8s\n", "sounds", "min", "p50", "p99", "max", "(ms)");
-    std::printf("  %-8zu %8.1f %8.1f %8.1f %8.1f\n", lateMs.size(), *std::min_element(lateMs.begin(), lateMs.end()),
-                percentile(lateMs, 50), percentile(lateMs, 99), *std::max_element(lateMs.begin(), lateMs.end()));
-    if (failures || missing) std::printf("  %d failed to start, %d never ended\n", failures, missing);
+    {
+        bench::MachineLoad load;
+        const int before = stream->underruns();
+        const Round quiet = runRound(media, dir, count, random);
+        printRow("quiet", quiet, load, stream->underruns() - before);
+    }
+    {
+        bench::Mp3Encoding encoder;
+        QString problem;
+        if (!encoder.start(0, problem)) {
+            std::printf("  (no loaded round: %s)\n", qPrintable(problem));
+            return 0;
+        }
+        bench::MachineLoad load;
+        const int before = stream->underruns();
+        const Round loaded = runRound(media, dir, count, random);
+        printRow("beside an MP3 encoder", loaded, load, stream->underruns() - before);
+    }
     return 0;
 }

@@ -15,14 +15,6 @@ struct SndFileCloser {
 };
 using SndFilePtr = std::unique_ptr<SNDFILE, SndFileCloser>;
 
-QAudioFormat formatFor(int rate, int channels, QAudioFormat::SampleFormat sample) {
-    QAudioFormat f;
-    f.setSampleRate(rate);
-    f.setChannelCount(channels);
-    f.setSampleFormat(sample);
-    return f;
-}
-
 // Mixes interleaved float frames from `from` channels to `to` channels: mono is copied to
 // every output, anything to mono is averaged, otherwise channels are matched in order and
 // extra outputs are silent.
@@ -106,7 +98,7 @@ bool isSoundFile(const QString& path, QString* whyNot) {
     return f != nullptr;
 }
 
-std::optional<DecodedSound> decodeSound(const QString& path, const QAudioDevice& device, QString& error) {
+std::optional<DecodedSound> decodeSound(const QString& path, const QAudioFormat& target, QString& error) {
     SF_INFO info{};
     SndFilePtr file(sf_open(QFile::encodeName(path).constData(), SFM_READ, &info));
     if (!file) {
@@ -121,13 +113,6 @@ std::optional<DecodedSound> decodeSound(const QString& path, const QAudioDevice&
     std::vector<float> samples(size_t(info.frames) * size_t(info.channels));
     const sf_count_t read = sf_readf_float(file.get(), samples.data(), info.frames);
     samples.resize(size_t(std::max<sf_count_t>(read, 0)) * size_t(info.channels));
-
-    // Prefer the file's own layout in 16 bits; fall back to what the device likes best.
-    QAudioFormat target = formatFor(info.samplerate, info.channels, QAudioFormat::Int16);
-    if (!device.isFormatSupported(target)) {
-        target = device.preferredFormat();
-        if (!target.isValid()) target = formatFor(48000, 2, QAudioFormat::Int16);
-    }
     samples = mixChannels(samples, info.channels, target.channelCount());
     samples = resample(samples, target.channelCount(), info.samplerate, target.sampleRate());
     return DecodedSound{target, toPcm(samples, target.sampleFormat())};

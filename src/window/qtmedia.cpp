@@ -2,6 +2,7 @@
 
 #include "audiodecode.h"
 #include "audioplayback.h"
+#include "audiostream.h"
 #include "audiorecorder.h"
 #include "videoplayback.h"
 
@@ -24,7 +25,13 @@ bool isWave(const QString& path, const QMimeType& type) {
 
 }  // namespace
 
-QtMedia::QtMedia(QWidget* videoParent) : videoParent_(videoParent) {}
+QtMedia::QtMedia(QWidget* videoParent) : videoParent_(videoParent) {
+    // The output stream is opened now, so the device has settled at its low latency by the
+    // time the first sound plays; a device that cannot open yet is tried again then.
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    QString ignored;
+    if (!device.isNull()) AudioStream::forDevice(device, ignored);
+}
 
 QtMedia::~QtMedia() = default;
 
@@ -48,14 +55,17 @@ std::unique_ptr<MediaPlayback> QtMedia::play(const QString& path, std::optional<
             return nullptr;
         }
         QString text;
-        std::optional<DecodedSound> sound = decodeSound(path, device, text);
+        AudioStream* stream = AudioStream::forDevice(device, text);
+        if (!stream) {
+            error = {text, QStringLiteral("play")};
+            return nullptr;
+        }
+        std::optional<DecodedSound> sound = decodeSound(path, stream->format(), text);
         if (!sound) {
             error = {text, QStringLiteral("open")};
             return nullptr;
         }
-        auto playback = std::make_unique<AudioPlayback>(std::move(*sound), device, std::move(onEnded));
-        if (!playback->start(error)) return nullptr;
-        return playback;
+        return AudioPlayback::start(*stream, std::move(sound->pcm), std::move(onEnded), error);
     }
     const QMimeType type = QMimeDatabase().mimeTypeForFile(path);
     if (isWave(path, type)) {

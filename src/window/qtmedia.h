@@ -1,10 +1,10 @@
 #pragma once
 // QtMedia is the real sound and video device of the test window. Sound files that
-// libsndfile reads are decoded and played through a QAudioSink, with the end reported when
-// the last sample has been played; videos and other media go to QMediaPlayer, shown at the
-// given rectangle of the video parent. Recording takes the default input into a 16-bit WAV.
-// Errors come back as MediaError with a plain text and the step: "open", "play", "record",
-// "save".
+// libsndfile reads are decoded and played on the output device's long-lived AudioStream,
+// with the end reported when the last sample has been played; videos and other media go to
+// QMediaPlayer, shown at the given rectangle of the video parent. Recording takes the default
+// input into a 16-bit WAV. Errors come back as MediaError with a plain text and the step:
+// "open", "play", "record", "save".
 
 #include "host/media.h"
 

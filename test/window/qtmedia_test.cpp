@@ -2,12 +2,14 @@
 // starts: sounds end once and not before they were played, stopped sounds never end,
 // failures are device errors, recordings are valid WAV files of the recorded length.
 #include "host/fakemedia.h"
+#include "window/audiostream.h"
 #include "window/qtmedia.h"
 #include "window/videoplayback.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMediaDevices>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -61,7 +63,8 @@ TEST_F(QtMediaTest, SoundEndsOnceAndNotBeforeItWasPlayed) {
         const char* name;
         int ms, rate, channels;
     };
-    for (const Case c : {Case{"mono.wav", 300, 22050, 1}, Case{"stereo.wav", 120, 48000, 2}, Case{"odd.wav", 200, 11025, 1}}) {
+    for (const Case c : {Case{"mono.wav", 300, 22050, 1}, Case{"stereo.wav", 120, 48000, 2}, Case{"odd.wav", 200, 11025, 1},
+                         Case{"empty.wav", 0, 22050, 1}}) {
         const QString path = tone(c.name, c.ms, c.rate, c.channels);
         int ended = 0;
         qint64 endedAtMs = -1;
@@ -104,6 +107,40 @@ TEST_F(QtMediaTest, StoppedOrDestroyedPlaybackNeverEnds) {
     EXPECT_EQ(referenceEnded, 1);
     EXPECT_EQ(stoppedEnded, 0);
     EXPECT_EQ(destroyedEnded, 0);
+}
+
+TEST_F(QtMediaTest, OverlappingSoundsEachEndAfterTheirOwnLength) {
+    REQUIRE_AUDIO();
+    const QString longer = tone("long.wav", 400), shorter = tone("short.wav", 100);
+    qint64 longEndMs = -1, shortEndMs = -1;
+    QElapsedTimer clock;
+    clock.start();
+    MediaError error;
+    auto a = media.play(longer, std::nullopt, [&] { longEndMs = clock.elapsed(); }, error);
+    auto b = media.play(shorter, std::nullopt, [&] { shortEndMs = clock.elapsed(); }, error);
+    ASSERT_TRUE(a && b) << error.text.toStdString();
+    waitFor([&] { return longEndMs >= 0; }, 9000);
+    EXPECT_GE(shortEndMs, 100 - 30);
+    EXPECT_GE(longEndMs, 400 - 30);
+    EXPECT_LT(shortEndMs, longEndMs);
+}
+
+// The output stream is opened once per device and fed with silence between sounds, so it
+// never runs dry and every player of the process shares it.
+TEST_F(QtMediaTest, OutputStreamStaysOpenAndFedBetweenSounds) {
+    REQUIRE_AUDIO();
+    QString error;
+    AudioStream* stream = AudioStream::forDevice(QMediaDevices::defaultAudioOutput(), error);
+    ASSERT_NE(stream, nullptr) << error.toStdString();
+    QtMedia another(nullptr);
+    EXPECT_EQ(AudioStream::forDevice(QMediaDevices::defaultAudioOutput(), error), stream);
+    pumpFor(100);
+    const qint64 written = stream->writtenUs(), played = stream->playedUs();
+    pumpFor(500);
+    EXPECT_TRUE(stream->isOpen());
+    EXPECT_NEAR(double(stream->writtenUs() - written), 500000.0, 150000.0);
+    EXPECT_NEAR(double(stream->playedUs() - played), 500000.0, 150000.0);
+    EXPECT_LE(stream->playedUs(), stream->writtenUs());
 }
 
 TEST_F(QtMediaTest, UnplayableFilesAreDeviceErrorsAtOpen) {
