@@ -95,9 +95,10 @@ bool AudioStream::open(QString& error) {
 
 quint64 AudioStream::play(QByteArray pcm, std::function<void()> onPlayed, QString& error) {
     if (!isOpen() && !open(error)) return 0;
-    const qint64 lengthMs = usForBytes(pcm.size()) / 1000;
-    Sound sound{++lastTicket_, std::move(pcm), 0, -1, clock_.elapsed() + lengthMs + kBufferMs + kStallGraceMs,
-                std::move(onPlayed)};
+    const qint64 lengthUs = usForBytes(pcm.size());
+    const qint64 nowUs = clock_.nsecsElapsed() / 1000;
+    Sound sound{++lastTicket_, std::move(pcm), 0, -1, nowUs + lengthUs,
+                (nowUs + lengthUs) / 1000 + kBufferMs + kStallGraceMs, std::move(onPlayed)};
     if (sound.pcm.isEmpty()) sound.endUs = writtenUs();
     sounds_.push_back(std::move(sound));
     // Whatever room the device has goes to the new sound at once; its end is only looked for
@@ -163,9 +164,11 @@ void AudioStream::feed() {
 std::vector<std::function<void()>> AudioStream::takeEnded() {
     std::vector<std::function<void()>> ended;
     const qint64 played = playedUs();
-    const qint64 now = clock_.elapsed();
+    const qint64 nowUs = clock_.nsecsElapsed() / 1000, now = nowUs / 1000;
     for (auto it = sounds_.begin(); it != sounds_.end();) {
-        const bool heard = it->endUs >= 0 && played >= it->endUs;
+        // processedUSecs is Qt's estimate and can run a little ahead of the device; a sound is
+        // never taken as heard sooner than its own length after it started.
+        const bool heard = it->endUs >= 0 && played >= it->endUs && nowUs >= it->earliestUs;
         if (!heard && now <= it->deadlineMs) {
             ++it;
             continue;
@@ -186,9 +189,10 @@ void AudioStream::scheduleNextTick() {
     if (!isOpen() && sounds_.empty()) return;
     int next = kFeedMs;
     const qint64 played = playedUs();
+    const qint64 nowUs = clock_.nsecsElapsed() / 1000;
     for (const Sound& s : sounds_) {
         if (s.endUs < 0) continue;
-        const int dueMs = int(std::ceil(double(s.endUs - played) / 1000.0));
+        const int dueMs = int(std::ceil(double(std::max(s.endUs - played, s.earliestUs - nowUs)) / 1000.0));
         next = std::min(next, std::max(1, dueMs));
     }
     ticker_.start(next);

@@ -66,6 +66,7 @@ private:
         QByteArray pcm;
         qint64 handedOver = 0;  // bytes of pcm written to the device
         qint64 endUs = -1;      // stream position of its last sample, once all are written
+        qint64 earliestUs;      // play() plus the sound's length, on clock_: it cannot be heard sooner
         qint64 deadlineMs;      // the stall guard, on clock_
         std::function<void()> onPlayed;
     };
