@@ -15,11 +15,16 @@ PACKAGES=(
   sox espeak-ng ffmpeg openssl xdotool libxtst-dev fonts-dejavu-core fonts-liberation2
 )
 
+# Only the benchmarks compare against a peer in a browser (Node.js drives it; a machine
+# that already has node keeps its own).
+BENCH_PACKAGES=(chromium)
+command -v node >/dev/null 2>&1 || BENCH_PACKAGES+=(nodejs npm)
+
 log() { printf '[do] %s\n' "$*" >&2; }
 
 setup_packages() {
   local missing=()
-  for p in "${PACKAGES[@]}"; do
+  for p in "${PACKAGES[@]}" "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -102,6 +107,7 @@ cmd_run() {
 }
 
 cmd_bench() {
+  setup_packages "${BENCH_PACKAGES[@]}"
   cmd_setup
   cmd_build
   trap stop_daemons EXIT

@@ -72,11 +72,11 @@ private:
         timespec now{};
         ::clock_gettime(CLOCK_MONOTONIC, &now);
         const qint64 dueNs = qint64(now.tv_sec) * 1000000000 + now.tv_nsec + qint64(ms) * 1000000;
-        itimerspec spec{};
-        spec.it_value = {time_t(dueNs / 1000000000), long(dueNs % 1000000000)};
-        if (repeating_) spec.it_interval = {time_t(ms / 1000), long(ms % 1000) * 1000000};
+        itimerspec due{};
+        due.it_value = {time_t(dueNs / 1000000000), long(dueNs % 1000000000)};
+        if (repeating_) due.it_interval = {time_t(ms / 1000), long(ms % 1000) * 1000000};
         // Setting the time also clears any expiry not yet read.
-        if (::timerfd_settime(fd_, TFD_TIMER_ABSTIME, &spec, nullptr) != 0) return false;
+        if (::timerfd_settime(fd_, TFD_TIMER_ABSTIME, &due, nullptr) != 0) return false;
         notifier_->setEnabled(true);
         return true;
     }

@@ -177,7 +177,7 @@ std::vector<std::function<void()>> AudioStream::takeEnded() {
             qWarning("The sound device stalled at %lld microseconds, before a sound's end at %lld; the sound is "
                      "taken as ended.",
                      played, it->endUs);
-            ended.push_back(std::move(it->onPlayed));
+        ended.push_back(std::move(it->onPlayed));
         it = sounds_.erase(it);
     }
     return ended;

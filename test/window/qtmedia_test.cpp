@@ -134,7 +134,11 @@ TEST_F(QtMediaTest, OutputStreamStaysOpenAndFedBetweenSounds) {
     ASSERT_NE(stream, nullptr) << error.toStdString();
     QtMedia another(nullptr);
     EXPECT_EQ(AudioStream::forDevice(QMediaDevices::defaultAudioOutput(), error), stream);
-    pumpFor(100);
+    // A new stream takes one buffer at once, then waits behind what the sound server queued
+    // before it (up to 2 s on the null device) before samples flow.
+    const qint64 firstBuffer = stream->writtenUs();
+    for (int waited = 0; stream->writtenUs() < firstBuffer + 100000 && waited < 4000; waited += 50) pumpFor(50);
+    ASSERT_GE(stream->writtenUs(), firstBuffer + 100000) << "samples never started to flow";
     const qint64 written = stream->writtenUs(), played = stream->playedUs();
     pumpFor(500);
     EXPECT_TRUE(stream->isOpen());
