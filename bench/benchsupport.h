@@ -150,4 +150,24 @@ inline void print(const QString& line) {
     out << line << Qt::endl;
 }
 
+// One row of a benchmark table: the machine's load while measuring ("idle", "mp3" or
+// "mp3-low", the encoder at low priority) and whether the interface thread runs real-time.
+struct Row {
+    QString load;
+    bool fifo = false;
+};
+
+// Parses rows given as "load[:normal|fifo],..."; false when one is not understood.
+inline bool parseRows(const QString& text, std::vector<Row>& rows) {
+    for (const QString& item : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList parts = item.split(QLatin1Char(':'));
+        const QString load = parts.value(0), thread = parts.value(1, QStringLiteral("normal"));
+        if ((load != QLatin1String("idle") && load != QLatin1String("mp3") && load != QLatin1String("mp3-low")) ||
+            (thread != QLatin1String("normal") && thread != QLatin1String("fifo")))
+            return false;
+        rows.push_back({load, thread == QLatin1String("fifo")});
+    }
+    return !rows.empty();
+}
+
 }  // namespace bench

@@ -183,11 +183,6 @@ qint64 monotonicUs() {
     return qint64(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
 }
 
-struct Row {
-    QString load;
-    bool fifo = false;
-};
-
 struct Measured {
     std::vector<double> errorUs, serverUs, oursUs, stampUs;
     int missed = 0;
@@ -321,17 +316,6 @@ bool measurePeer(int presses, std::vector<double>& errors, std::vector<double>& 
     return true;
 }
 
-bool parseRows(const QString& text, std::vector<Row>& rows) {
-    for (const QString& item : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const QStringList parts = item.split(QLatin1Char(':'));
-        const QString load = parts.value(0), thread = parts.value(1, QStringLiteral("normal"));
-        if ((load != QLatin1String("idle") && load != QLatin1String("mp3") && load != QLatin1String("mp3-low")) ||
-            (thread != QLatin1String("normal") && thread != QLatin1String("fifo")))
-            return false;
-        rows.push_back({load, thread == QLatin1String("fifo")});
-    }
-    return !rows.empty();
-}
 
 }  // namespace
 
@@ -365,8 +349,8 @@ int main(int argc, char** argv) {
         else
             presses = -1;
     }
-    std::vector<Row> rows;
-    if (presses < 10 || !parseRows(rowText, rows)) {
+    std::vector<bench::Row> rows;
+    if (presses < 10 || !bench::parseRows(rowText, rows)) {
         bench::print(QStringLiteral("usage: bench_response_time [--presses N>=10] [--rows idle|mp3|mp3-low:normal|fifo,...] "
                                     "[--no-peer]"));
         return 2;
@@ -409,7 +393,7 @@ int main(int argc, char** argv) {
     };
     std::vector<Ours> ours;
     QStringList peerLoads;
-    for (const Row& row : rows) {
+    for (const bench::Row& row : rows) {
         bench::Mp3Encoding encoder;
         if (row.load != QLatin1String("idle")) {
             QString why;

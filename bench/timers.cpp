@@ -20,11 +20,6 @@
 
 namespace {
 
-struct Row {
-    QString load;
-    bool fifo = false;
-};
-
 struct Measured {
     std::vector<double> lateUs;
     double busy = 0, loadAvg = 0;
@@ -117,18 +112,6 @@ Withheld withheldTime(bool fifo) {
     return w;
 }
 
-bool parseRows(const QString& text, std::vector<Row>& rows) {
-    for (const QString& item : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const QStringList parts = item.split(QLatin1Char(':'));
-        const QString load = parts.value(0);
-        const QString thread = parts.value(1, QStringLiteral("normal"));
-        if ((load != QLatin1String("idle") && load != QLatin1String("mp3") && load != QLatin1String("mp3-low")) ||
-            (thread != QLatin1String("normal") && thread != QLatin1String("fifo")))
-            return false;
-        rows.push_back({load, thread == QLatin1String("fifo")});
-    }
-    return !rows.empty();
-}
 
 }  // namespace
 
@@ -139,7 +122,7 @@ int main(int argc, char** argv) {
     int count = 3000;
     bool still = false;
     const int chains = 4;
-    std::vector<Row> rows;
+    std::vector<bench::Row> rows;
     QString rowText = QStringLiteral("idle:normal,mp3:normal,mp3-low:normal,idle:fifo,mp3:fifo");
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
@@ -154,7 +137,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (count < 100 || !parseRows(rowText, rows)) {
+    if (count < 100 || !bench::parseRows(rowText, rows)) {
         bench::print(QStringLiteral("bench_timers: --count must be at least 100 and --rows a list such as idle:normal,mp3:fifo"));
         return 2;
     }
@@ -223,7 +206,7 @@ int main(int argc, char** argv) {
                          .arg(QStringLiteral("%1%").arg(load.busyPercent(), 0, 'f', 0), 9)
                          .arg(bench::MachineLoad::loadAverage1(), 8, 'f', 2));
     }
-    for (const Row& row : rows) {
+    for (const bench::Row& row : rows) {
         bench::Mp3Encoding encoder;
         if (row.load != QLatin1String("idle")) {
             QString problem;
