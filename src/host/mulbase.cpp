@@ -489,11 +489,16 @@ void MulBase::writeSessionFiles() {
 
 // ---- touches -------------------------------------------------------------------------------------
 
-void MulBase::recordTouch(QPoint screenPoint, bool down, const QString& what) {
+void MulBase::stirKeyPool(QPoint screenPoint) {
     if (!touchMonitor_) return;
     // Every mouse message stirs the key pool with its position and moment.
     const auto moment = quint32(services_.scheduler->now());
     keyPool().mix(quint32(screenPoint.x()) ^ (quint32(screenPoint.y()) << 16) ^ moment);
+}
+
+void MulBase::recordTouch(QPoint screenPoint, bool down, const QString& what) {
+    if (!touchMonitor_) return;
+    stirKeyPool(screenPoint);
     lastTouch_ = screenPoint;
     touchDown_ = down;
     Log(QStringLiteral("%1 (%2, %3).").arg(what).arg(screenPoint.x()).arg(screenPoint.y()));
@@ -599,7 +604,10 @@ void MulBase::pointerUp(QPoint p) {
 }
 
 void MulBase::pointerMove(QPoint p) {
-    if (touchDown_) recordTouch(p + windowOrigin_, true, QStringLiteral("Drag to"));
+    if (touchDown_)
+        recordTouch(p + windowOrigin_, true, QStringLiteral("Drag to"));
+    else
+        stirKeyPool(p + windowOrigin_);  // a move with no finger down is not logged, but still stirs
     if (auto* spot = qobject_cast<TTappingSpot*>(captured_)) spot->mouseMove(spot->toLocal(p));
     for (int i = 0; i < ScreenModel::kDigits; ++i) {
         DigitItem& d = model_.digits[i];

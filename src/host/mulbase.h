@@ -143,6 +143,8 @@ public:
     void setFieldText(int index, const QString& text);
     // The touch monitor's record, in window pixels (the window has no offset headless).
     void recordTouch(QPoint screenPoint, bool down, const QString& what);
+    // Mixes a mouse message into the results key pool while a session is open.
+    void stirKeyPool(QPoint screenPoint);
 
     // ---- what the view and tests read -------------------------------------------------------
     const ScreenModel& model() const { return model_; }
