@@ -46,6 +46,9 @@ cmd_setup() { setup_packages; setup_content; }
 
 cmd_build() {
   export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/tessivolta-ccache}
+  # Paths inside the checkout are hashed relative to it, so another clone or work tree of
+  # the project (CI's fresh clone included) reuses the same cache.
+  export CCACHE_BASEDIR=$ROOT CCACHE_NOHASHDIR=true
   if [ ! -f "$BUILD/build.ninja" ]; then
     cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   fi
