@@ -2,6 +2,7 @@
 // or headless on the screen model in virtual time (see --help).
 
 #include "battery/loader.h"
+#include "controllink/controlserver.h"
 #include "engine/qtscheduler.h"
 #include "host/fakemedia.h"
 #include "host/fileresolver.h"
@@ -20,6 +21,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QDir>
+#include <QHostAddress>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -68,6 +70,33 @@ QString defaultBatteryDir() {
     return QStringLiteral("battery");
 }
 
+// Makes the results package the control computer asks for, in the data folder.
+ControlServer::MakePackage packageMaker(const FileResolver& resolver) {
+    return [&resolver](const QString& fileName) -> ErrorOr<QString> {
+        Q_UNUSED(resolver);
+        return ErrorOr<QString>::failure(QStringLiteral("Packing results is not available on this station yet (%1).").arg(fileName));
+    };
+}
+
+// The control link, when the station settings ask for it. A link that cannot listen is
+// reported (never with its secret) and the station runs on without it.
+std::unique_ptr<ControlServer> startControlLink(MulBase& host, const StationSettings& settings, const FileResolver& resolver) {
+    if (!settings.controlListen) return nullptr;
+    ControlServer::Settings cs;
+    QString error;
+    if (!cs.address.setAddress(settings.controlAddress))
+        error = QStringLiteral("the control link cannot listen: control/address \"%1\" is not an IP address").arg(settings.controlAddress);
+    else if (settings.controlPort < 0 || settings.controlPort > 65535)
+        error = QStringLiteral("the control link cannot listen: control/port %1 is not a port number").arg(settings.controlPort);
+    cs.port = quint16(settings.controlPort);
+    cs.secret = settings.controlSecret.toUtf8();
+    auto link = std::make_unique<ControlServer>(host, cs, packageMaker(resolver));
+    if (error.isEmpty() && link->listen(error)) return link;
+    complain(error);
+    host.Log(QStringLiteral("Control link: %1.").arg(error));
+    return nullptr;
+}
+
 // The battery's steps hold timers of the run's scheduler: they go before it does.
 int runHeadless(const Options& o, std::unique_ptr<ControlForm> form, const FileResolver& resolver,
                 const StationSettings& settings) {
@@ -81,6 +110,11 @@ int runHeadless(const Options& o, std::unique_ptr<ControlForm> form, const FileR
     ho.randomSubject = o.randomSubject;
     ho.screenshots = o.screenshots;
     ho.render = [](const ScreenModel& m) { return renderScreen(m); };
+    // The link serves its control computer between the battery's events; it goes before the
+    // run's host does.
+    std::unique_ptr<ControlServer> link;
+    ho.realTime = o.realTime;
+    ho.keepWaiting = [&link] { return link && link->isListening(); };
 
     InputScript script;
     if (!o.inputFile.isEmpty()) {
@@ -111,7 +145,9 @@ int runHeadless(const Options& o, std::unique_ptr<ControlForm> form, const FileR
         if (!operatorInput.keyReleased(name)) complain(QStringLiteral("the input script names no key \"%1\"").arg(name));
     };
     run.host().onHotSpotDoubleClick = [&operatorInput] { operatorInput.hotSpotDoubleClicked(); };
+    link = startControlLink(run.host(), settings, resolver);
     const HeadlessRun::Outcome outcome = run.run(form.get());
+    link.reset();
     form.reset();
     for (const QString& p : run.problems) complain(p);
     switch (outcome) {
@@ -154,6 +190,7 @@ int runWindow(const Options& o, std::unique_ptr<ControlForm> form, const FileRes
     };
     operatorInput.hideWindow = [window] { window->hide(); };
     host.onHotSpotDoubleClick = [&operatorInput] { operatorInput.hotSpotDoubleClicked(); };
+    const std::unique_ptr<ControlServer> link = startControlLink(host, settings, resolver);
     QString priorityNote;
     InterfacePriority::raise(priorityNote);
     host.Log(priorityNote);

@@ -7,9 +7,11 @@ QString Options::usage() {
         "usage: tessivolta [--battery DIR] [--edition NAME] [--data-dir DIR] [--config FILE] [--windowed]\n"
         "       tessivolta --headless [--battery DIR] [--edition NAME] [--data-dir DIR] [--config FILE]\n"
         "                  [--size WxH] [--input FILE] [--subject idle|random[:SEED]] [--run-for SECONDS]\n"
-        "                  [--log FILE|-] [--results FILE|-] [--screenshot MS:FILE ...]\n"
+        "                  [--log FILE|-] [--results FILE|-] [--screenshot MS:FILE ...] [--real-time]\n"
         "In the window, --screenshot grabs the screen MS real milliseconds after start and --run-for\n"
-        "closes the program after that many real seconds.\n");
+        "closes the program after that many real seconds. A headless run with --real-time lets its\n"
+        "virtual time keep pace with the clock and serves the control link; once the battery has\n"
+        "nothing left to do it waits for the control computer until --run-for ends it.\n");
 }
 
 bool Options::parse(const QStringList& args, QString& error) {
@@ -26,6 +28,8 @@ bool Options::parse(const QStringList& args, QString& error) {
         QString v;
         if (a == QLatin1String("--headless")) {
             headless = true;
+        } else if (a == QLatin1String("--real-time")) {
+            realTime = true;
         } else if (a == QLatin1String("--windowed")) {
             windowed = true;
         } else if (a == QLatin1String("--battery")) {
@@ -97,6 +101,10 @@ bool Options::parse(const QStringList& args, QString& error) {
     }
     if (!headless && (!inputFile.isEmpty() || randomSubject)) {
         error = QStringLiteral("--input and --subject belong to --headless runs");
+        return false;
+    }
+    if (!headless && realTime) {
+        error = QStringLiteral("--real-time belongs to --headless runs");
         return false;
     }
     return true;

@@ -5,6 +5,9 @@
 #include "media.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <limits>
 
 HeadlessRun::HeadlessRun(Options options, std::function<std::unique_ptr<Media>(Scheduler&)> makeMedia)
@@ -84,6 +87,12 @@ void HeadlessRun::takeScreenshot(const QString& file) {
     if (!image.save(file, "PNG")) problems << QStringLiteral("the screenshot %1 could not be written").arg(file);
 }
 
+void HeadlessRun::serveEvents(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 HeadlessRun::Outcome HeadlessRun::run(ControlForm* form) {
     host_->setControlForm(form);
     auto shots = options_.screenshots;
@@ -102,6 +111,10 @@ HeadlessRun::Outcome HeadlessRun::run(ControlForm* form) {
     host_->windowShown();
     constexpr qint64 kNever = std::numeric_limits<qint64>::max();
     const qint64 limitUs = options_.runForMs ? *options_.runForMs * 1000 : kNever;
+    QElapsedTimer realClock;
+    realClock.start();
+    // Outside input comes in at most this long after it arrives, in real time.
+    constexpr qint64 kServeSliceUs = 20000;
 
     for (;;) {
         scheduler_.runPosted();
@@ -112,11 +125,25 @@ HeadlessRun::Outcome HeadlessRun::run(ControlForm* form) {
         const qint64 randomUs = nextRandomMs >= 0 ? nextRandomMs * 1000 : kNever;
         const qint64 inputUs = std::min({eventUs, shotUs, randomUs});
         const bool subjectCanAct = randomUs != kNever && !randomTargets().empty();
-        if (timerUs == kNever && eventUs == kNever && shotUs == kNever && !subjectCanAct) {
+        const bool nothingLeft = timerUs == kNever && eventUs == kNever && shotUs == kNever && !subjectCanAct;
+        const bool waitOutside = options_.realTime && options_.keepWaiting && options_.keepWaiting();
+        if (nothingLeft && !waitOutside) {
             if (limitUs != kNever) scheduler_.runUntilUs(limitUs);
             return limitUs != kNever ? Outcome::TimeUp : Outcome::Waiting;
         }
         const qint64 t = std::min(timerUs, inputUs);
+        if (options_.realTime) {
+            // Until the real clock reaches the next moment, serve what comes in from outside;
+            // what it starts runs at the real moment it arrived.
+            const qint64 target = std::min(t, limitUs);
+            const qint64 realUs = realClock.nsecsElapsed() / 1000;
+            if (target > realUs) {
+                serveEvents(int(std::min(target - realUs, kServeSliceUs) / 1000) + 1);
+                const qint64 arrivedUs = std::min(realClock.nsecsElapsed() / 1000, target);
+                scheduler_.runUntilUs(std::max(arrivedUs, scheduler_.now()));
+                continue;
+            }
+        }
         if (t > limitUs) {
             scheduler_.runUntilUs(limitUs);
             return Outcome::TimeUp;

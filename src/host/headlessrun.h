@@ -30,6 +30,12 @@ public:
         std::optional<quint32> randomSubject;  // seed of a subject who answers at random
         std::vector<std::pair<qint64, QString>> screenshots;  // (virtual ms, PNG file)
         std::function<QImage(const ScreenModel&)> render;     // draws the model for screenshots
+        // Virtual time keeps pace with the real clock and the Qt event loop runs between the
+        // battery's events, so that sockets are served (the control link). A battery with
+        // nothing left to do then waits for as long as `keepWaiting` says something outside
+        // it (a control computer) may still act.
+        bool realTime = false;
+        std::function<bool()> keepWaiting;
     };
     enum class Outcome { Ended, TimeUp, Waiting };
 
@@ -59,6 +65,8 @@ private:
     std::vector<QPoint> randomTargets() const;
     void randomTouch();
     void takeScreenshot(const QString& file);
+    // Runs the Qt event loop for up to `ms` real milliseconds.
+    static void serveEvents(int ms);
 
     Options options_;
     VirtualScheduler scheduler_;

@@ -396,8 +396,9 @@ void MulBase::WriteResult(const QString& key, const QString& value) {
         if (onResult) onResult(line);
         return;
     }
-    services_.dialogs->message(QStringLiteral("Failed to write results to disk."), QStringLiteral("Error"),
-                               MessageIcon::Error, MessageButtons::Ok);
+    const QString failure = QStringLiteral("Failed to write results to disk.");
+    if (reportToControlComputer && reportToControlComputer(failure)) return;
+    services_.dialogs->message(failure, QStringLiteral("Error"), MessageIcon::Error, MessageButtons::Ok);
 }
 
 void MulBase::Log(const QString& text) { log_.write(services_.scheduler->wallClock(), text); }

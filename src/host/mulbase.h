@@ -161,6 +161,9 @@ public:
 
     // Called with every results line "section\tkey\tvalue" as it is written.
     std::function<void(const QString&)> onResult;
+    // Sends a failure report to the control computer when one is connected and has passed
+    // its handshake; false when there is none (the operator is then told in a message box).
+    std::function<bool(const QString&)> reportToControlComputer;
 
     static constexpr int kReturnStackSize = 20;
 
