@@ -13,6 +13,10 @@ constexpr std::array subcommands{
                runKeygen},
     Subcommand{"decode", "decode FILE --key PRIVATE.pem  prints the lines of an encoded \"results.pmtxt\" or \"testlog.txt\"",
                runDecode},
+    Subcommand{"control",
+               "control HOST[:PORT] --secret-file FILE [--timeout SECONDS] [COMMAND ...]  steers a station over its "
+               "control link: session N, menu N, fetch FILE, calibrate, close, poweroff",
+               runControl},
 };
 
 int usage() {

@@ -32,6 +32,9 @@ std::optional<int> sessionOfCommand(char c);
 // The menu entry a command byte starts, or nothing.
 std::optional<int> menuEntryOfCommand(char c);
 
+// The failure report the station sends on its own when a result cannot be kept.
+inline constexpr const char* kResultsNotWritten = "Failed to write results to disk.";
+
 // Whether `secret` can serve as the shared word: exactly 8 printable ASCII characters.
 bool isValidSecret(const QByteArray& secret);
 
