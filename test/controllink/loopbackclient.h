@@ -18,7 +18,7 @@ inline bool pumpUntil(const std::function<bool()>& done, int ms = 5000) {
     const QDeadlineTimer deadline(ms);
     while (!done() && !deadline.hasExpired()) {
         QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        QTimer::singleShot(1, &loop, &QEventLoop::quit);
         loop.exec();
     }
     return done();
