@@ -11,7 +11,9 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QTcpSocket>
+#include <functional>
 #include <optional>
+#include <sys/socket.h>
 
 namespace {
 
@@ -147,9 +149,17 @@ public:
         return true;
     }
 
+    // Ends the session once the station has seen it end: the tool says it has nothing more
+    // to send and waits for the station to close its side, so that a script's next run finds
+    // the link free rather than still held by this one.
     void close() {
-        socket_.disconnectFromHost();
-        if (socket_.state() != QAbstractSocket::UnconnectedState) socket_.waitForDisconnected(timeoutMs_);
+        while (socket_.bytesToWrite() > 0 && socket_.waitForBytesWritten(timeoutMs_)) {
+        }
+        if (socket_.state() == QAbstractSocket::ConnectedState) {
+            ::shutdown(int(socket_.socketDescriptor()), SHUT_WR);
+            waitFor([] { return false; }, std::min(timeoutMs_, 5000));
+        }
+        socket_.abort();
     }
 
 private:
@@ -159,8 +169,8 @@ private:
     }
 
     // Reads until `done` holds; false when the station goes or the time runs out first.
-    bool waitFor(const std::function<bool()>& done) {
-        const QDeadlineTimer deadline(timeoutMs_);
+    bool waitFor(const std::function<bool()>& done, int ms = -1) {
+        const QDeadlineTimer deadline(ms < 0 ? timeoutMs_ : ms);
         while (!done()) {
             if (closed_) return false;
             if (socket_.bytesAvailable() == 0 && !socket_.waitForReadyRead(int(deadline.remainingTime()))) {
