@@ -93,7 +93,7 @@ std::unique_ptr<ControlServer> startControlLink(MulBase& host, const StationSett
     auto link = std::make_unique<ControlServer>(host, cs, packageMaker(resolver));
     if (error.isEmpty() && link->listen(error)) return link;
     complain(error);
-    host.Log(QStringLiteral("Control link: %1.").arg(error));
+    host.Log(QStringLiteral("Control link not started: %1.").arg(error));
     return nullptr;
 }
 

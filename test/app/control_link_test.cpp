@@ -197,4 +197,38 @@ TEST_F(ControlLinkProgram, TheToolSetsTheSessionJumpsToAMenuEntryAndClosesTheSta
     EXPECT_EQ(station.exitCode(), 0) << station.readAllStandardError().toStdString();
 }
 
+// A link the settings ask for but cannot start is reported; the battery runs all the same.
+TEST(ControlLinkSettings, AStationWhoseLinkCannotStartRunsItsBatteryAndSaysWhy) {
+    struct Case {
+        const char* settings;
+        const char* complaint;
+    };
+    const std::vector<Case> cases{
+        {"listen=true\n", "control/secret"},
+        {"listen=true\nsecret=short\n", "control/secret"},
+        {"listen=true\nsecret=Kx7#pQ2w\naddress=nowhere\n", "control/address \"nowhere\" is not an IP address"},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir work;
+        QFile ini(work.filePath(QStringLiteral("station.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QByteArray("[control]\n") + c.settings);
+        ini.close();
+        QProcess p;
+        p.start(QStringLiteral(TESSIVOLTA_BINARY_DIR "/src/app/tessivolta"),
+                {QStringLiteral("--headless"), QStringLiteral("--battery"), QStringLiteral(TESSIVOLTA_SOURCE_DIR "/test/app/data/tour"),
+                 QStringLiteral("--data-dir"), work.path(), QStringLiteral("--log"), QStringLiteral("-")});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        const QString log = QString::fromUtf8(p.readAllStandardOutput());
+        EXPECT_EQ(p.exitCode(), 0) << c.settings;
+        EXPECT_TRUE(err.contains(QLatin1String(c.complaint))) << err.toStdString();
+        EXPECT_TRUE(log.contains(QLatin1String("Control link not started: "))) << log.toStdString();
+        EXPECT_FALSE(log.contains(QLatin1String("listening on")));
+        EXPECT_FALSE(log.contains(QLatin1String("Kx7#pQ2w")) || err.contains(QLatin1String("Kx7#pQ2w")));
+        // The battery ran to its end.
+        EXPECT_TRUE(log.contains(QLatin1String("Done.Time = "))) << log.toStdString();
+    }
+}
+
 }  // namespace
