@@ -197,6 +197,60 @@ TEST_F(ControlLinkProgram, TheToolSetsTheSessionJumpsToAMenuEntryAndClosesTheSta
     EXPECT_EQ(station.exitCode(), 0) << station.readAllStandardError().toStdString();
 }
 
+TEST_F(ControlLinkProgram, AFetchThatFailsSavesNothingAndSaysWhy) {
+    // No session's files in the data folder: there is nothing to pack.
+    const ToolRun r = tool({QStringLiteral("fetch"), path(QStringLiteral("fetched.pmb"))});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QLatin1String("station: "))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QLatin1String("could not send the package"))) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("fetched.pmb"))));
+    EXPECT_TRUE(logText().contains(QLatin1String("Control link: the package could not be made: ")));
+}
+
+TEST(ControlTool, BadArgumentsAreRefusedBeforeAnyConnection) {
+    QTemporaryDir work;
+    const QString secret = work.filePath(QStringLiteral("secret.txt"));
+    QFile f(secret);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Kx7#pQ2w\n");
+    f.close();
+    const QString shortSecret = work.filePath(QStringLiteral("short.txt"));
+    QFile g(shortSecret);
+    ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+    g.write("Kx7#\n");
+    g.close();
+    struct Case {
+        QStringList args;
+        const char* message;
+    };
+    const std::vector<Case> cases{
+        {{QStringLiteral("127.0.0.1")}, "usage:"},
+        {{QStringLiteral("127.0.0.1"), QStringLiteral("--secret-file"), secret, QStringLiteral("session"), QStringLiteral("10")}, "0..9"},
+        {{QStringLiteral("127.0.0.1"), QStringLiteral("--secret-file"), secret, QStringLiteral("menu"), QStringLiteral("16")}, "0..15"},
+        {{QStringLiteral("127.0.0.1"), QStringLiteral("--secret-file"), secret, QStringLiteral("fetch")}, "fetch takes"},
+        {{QStringLiteral("127.0.0.1"), QStringLiteral("--secret-file"), secret, QStringLiteral("reboot")}, "unknown command \"reboot\""},
+        {{QStringLiteral("127.0.0.1:99999"), QStringLiteral("--secret-file"), secret}, "is not HOST[:PORT]"},
+        {{QStringLiteral("127.0.0.1"), QStringLiteral("--secret-file"), shortSecret}, "exactly 8 printable characters"},
+        {{QStringLiteral("127.0.0.1"), QStringLiteral("--secret-file"), work.filePath(QStringLiteral("none"))}, "cannot read the secret file"},
+    };
+    for (const Case& c : cases) {
+        QProcess p;
+        p.start(QStringLiteral(TESSIVOLTA_BINARY_DIR "/tools/tessivolta-tool"), QStringList{QStringLiteral("control")} + c.args);
+        ASSERT_TRUE(p.waitForFinished(30000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(p.exitCode(), 2) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(err.contains(QLatin1String(c.message))) << c.message << ": " << err.toStdString();
+    }
+}
+
+TEST(ControlLinkSettings, RealTimeBelongsToHeadlessRuns) {
+    QProcess p;
+    p.start(QStringLiteral(TESSIVOLTA_BINARY_DIR "/src/app/tessivolta"), {QStringLiteral("--real-time")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 2);
+    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains(QLatin1String("--real-time belongs to --headless runs")));
+}
+
 // A link the settings ask for but cannot start is reported; the battery runs all the same.
 TEST(ControlLinkSettings, AStationWhoseLinkCannotStartRunsItsBatteryAndSaysWhy) {
     struct Case {
