@@ -87,7 +87,7 @@ std::unique_ptr<ControlServer> startControlLink(MulBase& host, const StationSett
     if (!cs.address.setAddress(settings.controlAddress))
         error = QStringLiteral("the control link cannot listen: control/address \"%1\" is not an IP address").arg(settings.controlAddress);
     else if (settings.controlPort < 0 || settings.controlPort > 65535)
-        error = QStringLiteral("the control link cannot listen: control/port %1 is not a port number").arg(settings.controlPort);
+        error = QStringLiteral("the control link cannot listen: control/port is not a port number (0..65535)");
     cs.port = quint16(settings.controlPort);
     cs.secret = settings.controlSecret.toUtf8();
     auto link = std::make_unique<ControlServer>(host, cs, packageMaker(resolver));

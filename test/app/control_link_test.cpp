@@ -261,6 +261,7 @@ TEST(ControlLinkSettings, AStationWhoseLinkCannotStartRunsItsBatteryAndSaysWhy) 
         {"listen=true\n", "control/secret"},
         {"listen=true\nsecret=short\n", "control/secret"},
         {"listen=true\nsecret=Kx7#pQ2w\naddress=nowhere\n", "control/address \"nowhere\" is not an IP address"},
+        {"listen=true\nsecret=Kx7#pQ2w\nport=six\n", "control/port is not a port number"},
     };
     for (const Case& c : cases) {
         QTemporaryDir work;
