@@ -1,7 +1,6 @@
 #include "controlserver.h"
 
 #include "engine/admin.h"
-#include "engine/dialogs.h"
 #include "engine/platform.h"
 #include "host/mulbase.h"
 
@@ -235,8 +234,12 @@ void ControlServer::fetchPackage() {
                                                : ErrorOr<QString>::failure(QStringLiteral("this station cannot pack results."));
     if (client_.get() != asking) return;  // it left while the package was made
     if (!made) {
+        // The computer that asked learns why; the station shows what a failed package always
+        // shows. Whatever an earlier package left on disk is not sent in its place.
         log(QStringLiteral("the package could not be made: %1").arg(made.error()));
         reportFailure(made.error());
+        showLater(QStringLiteral("Failed to write to a file: %1").arg(QLatin1String(kPackageName)), QStringLiteral("Error"),
+                  MessageIcon::Error);
         return;
     }
     QueueFile(made.value(), QLatin1String(kPackageName));
@@ -357,13 +360,13 @@ void ControlServer::socketError(QTcpSocket* socket) {
     if (authenticated) communicationError(QStringLiteral("Error code: %1.").arg(int(e)));
 }
 
-void ControlServer::communicationError(const QString& text) {
+void ControlServer::showLater(const QString& text, const QString& caption, MessageIcon icon) {
     // Shown once the socket's own signal has returned: the box's event loop must not run
     // inside it.
-    QTimer::singleShot(0, this, [this, text] {
-        host_.dialogs().message(text, kCaption, MessageIcon::Warning, MessageButtons::Ok);
-    });
+    QTimer::singleShot(0, this, [this, text, caption, icon] { host_.dialogs().message(text, caption, icon, MessageButtons::Ok); });
 }
+
+void ControlServer::communicationError(const QString& text) { showLater(text, kCaption, MessageIcon::Warning); }
 
 void ControlServer::dropClient() {
     if (!client_) return;

@@ -11,6 +11,7 @@
 // go to the authenticated control computer instead of a message box.
 
 #include "controlprotocol.h"
+#include "engine/dialogs.h"
 #include "results/erroror.h"
 
 #include <QHostAddress>
@@ -83,6 +84,8 @@ private:
     // Ends the served client (its socket goes, its queue with it).
     void dropClient();
     void log(const QString& text);
+    // A message box for the station's operator, opened after the current event.
+    void showLater(const QString& text, const QString& caption, MessageIcon icon);
     void communicationError(const QString& text);
 
     MulBase& host_;

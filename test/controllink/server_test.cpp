@@ -188,6 +188,8 @@ TEST_F(LinkTest, APackageThatCannotBeMadeIsReportedAndNotSent) {
     ASSERT_TRUE(client->waitBytes(6 + report.size()));
     pumpFor(50);
     EXPECT_EQ(client->afterHandshake(), report);
+    // The station's operator sees the failed package too.
+    EXPECT_EQ(dialogs().shown(), QStringList{"message: Failed to write to a file: results.pmb"});
 }
 
 TEST_F(LinkTest, ResultsWithoutASessionAreReportedToTheAuthenticatedComputerInsteadOfABox) {
