@@ -76,19 +76,23 @@ double runSeconds(const QStringList& args, bool& ok) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     int sessions = 100;
+    QString keep;  // --keep DIR: leave the study and its report there to look at
     const QStringList args = app.arguments();
-    for (qsizetype i = 1; i + 1 < args.size(); ++i)
+    for (qsizetype i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == "--sessions") sessions = std::max(1, args[i + 1].toInt());
+        if (args[i] == "--keep") keep = args[i + 1];
+    }
 
-    QTemporaryDir dir;
-    const QString study = QDir(dir.path()).filePath("study");
+    QTemporaryDir temporary;
+    const QDir dir(keep.isEmpty() ? temporary.path() : keep);
+    const QString study = dir.filePath("study");
     QDir().mkpath(study);
     std::mt19937 random(20261213);
     for (int n = 0; n < sessions; ++n) writeSession(study, n, random);
 
     bench::MachineLoad reportLoad;
     bool reported = false;
-    const double report = runSeconds({"report", "--key", kKey, "--out", QDir(dir.path()).filePath("out"), study}, reported);
+    const double report = runSeconds({"report", "--key", kKey, "--out", dir.filePath("out"), study}, reported);
     const double reportBusy = reportLoad.busyPercent();
 
     bench::MachineLoad decodeLoad;

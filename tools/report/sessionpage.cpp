@@ -59,7 +59,8 @@ QChart* newChart(const QString& title) {
     return chart;
 }
 
-QString barChart(const QString& title, const QStringList& categories, const QList<qreal>& values, const QString& unit) {
+QString barChart(const QString& title, const QStringList& categories, const QList<qreal>& values, const QString& unit,
+                 const QString& categoryTitle = QString()) {
     QChart* chart = newChart(title);
     auto* set = new QBarSet(unit);
     set->append(values);
@@ -69,12 +70,14 @@ QString barChart(const QString& title, const QStringList& categories, const QLis
     chart->addSeries(series);
     auto* x = new QBarCategoryAxis;
     x->append(categories);
+    x->setTitleText(categoryTitle);
     chart->addAxis(x, Qt::AlignBottom);
     series->attachAxis(x);
     auto* y = new QValueAxis;
     y->setTitleText(unit);
     y->setRange(0, std::max<qreal>(1, *std::max_element(values.begin(), values.end()) * 1.15));
-    y->setLabelFormat(QStringLiteral("%d"));
+    y->applyNiceNumbers();
+    y->setLabelFormat(QStringLiteral("%g"));
     chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(y);
     return chartSvg(chart, QSize(640, 320));
@@ -95,6 +98,8 @@ QString tappingPlot(const StudySession& s, const QString& step) {
     y->setTitleText(QStringLiteral("ms since the previous tap"));
     y->setLabelFormat(QStringLiteral("%d"));
     y->setRange(0, qreal(*std::max_element(intervals.begin(), intervals.end())) * 1.15 + 1);
+    y->applyNiceNumbers();
+    x->applyNiceNumbers();
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(x);
@@ -121,8 +126,8 @@ QString reactionTimePlot(const StudySession& s) {
         categories << QStringLiteral("%1").arg(b);
         counts << qreal(std::count_if(times.begin(), times.end(), [&](qint64 t) { return t >= b && t < b + bin; }));
     }
-    return barChart(QStringLiteral("Choice reaction times (%1 trials, 50 ms bins, ms from)").arg(times.size()), categories, counts,
-                    QStringLiteral("trials"));
+    return barChart(QStringLiteral("Choice reaction times (%1 trials)").arg(times.size()), categories, counts,
+                    QStringLiteral("trials"), QStringLiteral("reaction time, ms (50 ms bins, by their start)"));
 }
 
 QString spanPlot(const StudySession& s) {
@@ -135,7 +140,7 @@ QString spanPlot(const StudySession& s) {
         spans << r.value.toDouble();
     }
     if (names.isEmpty()) return QString();
-    return barChart(QStringLiteral("Longest span recalled, per run"), names, spans, QStringLiteral("items"));
+    return barChart(QStringLiteral("Longest span recalled, per run"), names, spans, QStringLiteral("items"), QStringLiteral("step"));
 }
 
 QString linkingPlot(const StudySession& s) {
@@ -157,7 +162,7 @@ QString linkingPlot(const StudySession& s) {
             }
         if (std::any_of(values.begin(), values.end(), [](qreal v) { return v > 0; }))
             out += barChart(QStringLiteral("%1: average time per link or error, by attempt").arg(r.step), categories, values,
-                            QStringLiteral("ms"));
+                            QStringLiteral("ms"), QStringLiteral("links made at attempt k, errors numbered k after a link"));
     }
     return out;
 }
