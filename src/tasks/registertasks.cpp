@@ -1,5 +1,8 @@
 #include "registertasks.h"
 
+#include "choice/choice.h"
+#include "choice/choicedemo.h"
+#include "choice/choiceexample.h"
 #include "digitspan/vds.h"
 #include "digitspan/vdsdemo.h"
 #include "digitspan/vdstool.h"
@@ -9,4 +12,8 @@ void registerTaskClasses(ClassRegistry& r) {
     r.add<TQVDS>(QStringLiteral("TQVDS"));
     r.add<TQVDStool>(QStringLiteral("TQVDStool"));
     r.add<TQVDSdemo>(QStringLiteral("TQVDSdemo"));
+
+    r.add<TQChoiceDemo>(QStringLiteral("TQChoiceDemo"));
+    r.add<TQChoiceExample>(QStringLiteral("TQChoiceExample"));
+    r.add<TQChoice>(QStringLiteral("TQChoice"));
 }

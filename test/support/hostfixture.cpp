@@ -79,6 +79,14 @@ void HostTest::touch(QPoint p) {
     clock().runPosted();
 }
 
+QStringList HostTest::resultsOf(const QString& section) const {
+    QStringList out;
+    for (const QString& line : results_)
+        if (line.section(QLatin1Char('\t'), 0, 0) == section)
+            out << line.section(QLatin1Char('\t'), 1, 1) + QLatin1Char('=') + line.section(QLatin1Char('\t'), 2);
+    return out;
+}
+
 QStringList HostTest::takeLog() {
     const QStringList out = logTexts_.mid(taken_);
     taken_ = logTexts_.size();
