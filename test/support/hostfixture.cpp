@@ -87,6 +87,32 @@ QStringList HostTest::resultsOf(const QString& section) const {
     return out;
 }
 
+void HostTest::pressContinue() {
+    auto offered = [this] {
+        const ButtonItem& b = screen().buttons[1];
+        return b.visible && b.enabled && b.caption == QStringLiteral("CONTINUE");
+    };
+    ASSERT_TRUE(waitUntil(offered)) << "no repeat-or-continue screen";
+    touch(screen().buttons[1].bounds.center());
+}
+
+QStringList HostTest::framesEntered() const {
+    QStringList out;
+    for (const QString& line : logTexts_)
+        if (line.startsWith(QStringLiteral("Go to frame: "))) out << line.mid(14, line.size() - 16);
+    return out;
+}
+
+void HostTest::startSessionAt(const QString& name) {
+    ScriptedDialogs::Answer session;
+    session.formClass = QStringLiteral("TIniForm");
+    session.result = modal::Ok;
+    session.fields = {{QStringLiteral("edSubject"), QStringLiteral("S7")}, {QStringLiteral("lbVersion"), QStringLiteral("1")}};
+    dialogs().queue(session);
+    ASSERT_TRUE(host().StartSession());
+    start(qobject_cast<TQFrameBase*>(form().component(name)));
+}
+
 QStringList HostTest::takeLog() {
     const QStringList out = logTexts_.mid(taken_);
     taken_ = logTexts_.size();

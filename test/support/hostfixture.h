@@ -48,6 +48,15 @@ protected:
     void touch(QPoint p);
     void press(QPoint p) { host().pointerDown(p); }
 
+    // The repeat-or-continue screen of a test's flow control: waits for it and presses CONTINUE.
+    void pressContinue();
+    // The names of the steps entered so far, in order.
+    QStringList framesEntered() const;
+    // Opens a supervised session for subject S7 (version 1) and enters the step `name` of the
+    // loaded battery.
+    void startSessionAt(const QString& name);
+    bool inStep(const QString& name) { return host().currentFrame() && host().currentFrame()->Name() == name; }
+
     // Session-log texts since the last call of takeLog() (time stamps removed).
     QStringList takeLog();
     QStringList log() const { return logTexts_; }
