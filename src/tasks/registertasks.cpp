@@ -7,6 +7,8 @@
 #include "digitspan/vdsdemo.h"
 #include "digitspan/vdstool.h"
 #include "engine/classregistry.h"
+#include "malingering/maldemo.h"
+#include "malingering/malingring.h"
 
 void registerTaskClasses(ClassRegistry& r) {
     r.add<TQVDS>(QStringLiteral("TQVDS"));
@@ -16,4 +18,7 @@ void registerTaskClasses(ClassRegistry& r) {
     r.add<TQChoiceDemo>(QStringLiteral("TQChoiceDemo"));
     r.add<TQChoiceExample>(QStringLiteral("TQChoiceExample"));
     r.add<TQChoice>(QStringLiteral("TQChoice"));
+
+    r.add<TQMalDemo>(QStringLiteral("TQMalDemo"));
+    r.add<TQMalingring>(QStringLiteral("TQMalingring"));
 }

@@ -35,17 +35,29 @@ ControlForm& HostTest::form(int tag) {
     return *form_;
 }
 
-ControlForm& HostTest::loadBattery(const QString& yaml, const QString& edition) {
-    QFile f(QDir(battery_.path()).filePath(QStringLiteral("battery.yaml")));
+namespace {
+void writeText(const QString& path, const QString& text) {
+    QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(yaml.toUtf8());
-    f.close();
+    f.write(text.toUtf8());
+}
+}  // namespace
+
+ControlForm& HostTest::loadBattery(const QString& yaml, const QString& edition) {
+    writeText(QDir(battery_.path()).filePath(QStringLiteral("battery.yaml")), yaml);
     LoadError error;
     form_ = BatteryLoader(batteryClasses()).load(battery_.path(), edition, error);
     EXPECT_TRUE(form_) << error.toString().toStdString();
     if (!form_) form_ = std::make_unique<ControlForm>(edition);
     host().setControlForm(form_.get());
     return *form_;
+}
+
+QString HostTest::batteryError(const QString& yaml, const QString& edition) {
+    writeText(QDir(battery_.path()).filePath(QStringLiteral("battery.yaml")), yaml);
+    LoadError error;
+    if (BatteryLoader(batteryClasses()).load(battery_.path(), edition, error)) return QString();
+    return error.toString();
 }
 
 ControlForm& HostTest::loadBatteryFolder(const QString& folder, const QString& edition) {

@@ -33,6 +33,9 @@ protected:
     }
     // Loads `yaml` (one edition file) as the battery; fails the test on a load error.
     ControlForm& loadBattery(const QString& yaml, const QString& edition = QStringLiteral("TestBattery"));
+    // The error that loading `yaml` (one edition file, battery.yaml) stops with, as
+    // "file:line: message"; empty when it loads.
+    QString batteryError(const QString& yaml, const QString& edition = QStringLiteral("TestBattery"));
     // Loads an edition from a battery folder (its sounds are found there too).
     ControlForm& loadBatteryFolder(const QString& folder, const QString& edition);
     // The station's own battery folder in the source tree.
