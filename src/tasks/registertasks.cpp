@@ -1,12 +1,24 @@
 #include "registertasks.h"
 
+#include "choice/choice.h"
+#include "choice/choicedemo.h"
+#include "choice/choiceexample.h"
 #include "digitspan/vds.h"
 #include "digitspan/vdsdemo.h"
 #include "digitspan/vdstool.h"
 #include "engine/classregistry.h"
+#include "malingering/maldemo.h"
+#include "malingering/malingring.h"
 
 void registerTaskClasses(ClassRegistry& r) {
     r.add<TQVDS>(QStringLiteral("TQVDS"));
     r.add<TQVDStool>(QStringLiteral("TQVDStool"));
     r.add<TQVDSdemo>(QStringLiteral("TQVDSdemo"));
+
+    r.add<TQChoiceDemo>(QStringLiteral("TQChoiceDemo"));
+    r.add<TQChoiceExample>(QStringLiteral("TQChoiceExample"));
+    r.add<TQChoice>(QStringLiteral("TQChoice"));
+
+    r.add<TQMalDemo>(QStringLiteral("TQMalDemo"));
+    r.add<TQMalingring>(QStringLiteral("TQMalingring"));
 }
