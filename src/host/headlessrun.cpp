@@ -17,7 +17,7 @@ HeadlessRun::HeadlessRun(Options options, std::function<std::unique_ptr<Media>(S
     s.platform = &platform_;
     s.resolveFile = options_.resolveFile;
     s.newFilePath = options_.newFilePath;
-    if (!options_.resultsPublicKey.isEmpty()) s.resultsPublicKey = options_.resultsPublicKey;
+    s.resultsPublicKey = options_.resultsPublicKey;
     s.dataDir = options_.dataDir;
     host_ = std::make_unique<MulBase>(s);
     host_->resize(options_.size);

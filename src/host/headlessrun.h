@@ -25,7 +25,7 @@ public:
         QString dataDir = QStringLiteral(".");
         std::function<QString(const QString&)> resolveFile;
         std::function<QString(const QString&)> newFilePath;
-        QByteArray resultsPublicKey;  // empty: the host's built-in demonstration key
+        QByteArray resultsPublicKey;  // empty: none, and no supervised session opens
         std::optional<qint64> runForMs;        // stop after this much virtual time
         std::optional<quint32> randomSubject;  // seed of a subject who answers at random
         std::vector<std::pair<qint64, QString>> screenshots;  // (virtual ms, PNG file)
