@@ -115,6 +115,7 @@ int runHeadless(const Options& o, std::unique_ptr<ControlForm> form, const FileR
     };
     run.host().onHotSpotDoubleClick = [&operatorInput] { operatorInput.hotSpotDoubleClicked(); };
     const HeadlessRun::Outcome outcome = run.run(form.get());
+    const QString lastStep = run.host().currentFrame() ? run.host().currentFrame()->Name() : QString();
     form.reset();
     for (const QString& p : run.problems) complain(p);
     if (run.host().sessionsInMemoryOnly() > 0) {
@@ -125,6 +126,12 @@ int runHeadless(const Options& o, std::unique_ptr<ControlForm> form, const FileR
     switch (outcome) {
     case HeadlessRun::Outcome::Ended: return run.exitStatus().value_or(0);
     case HeadlessRun::Outcome::TimeUp: return 0;
+    case HeadlessRun::Outcome::Stalled:
+        complain(QStringLiteral("the battery goes round steps that take no time (at step \"%1\", %2 ms of virtual time): "
+                                "stopped")
+                     .arg(lastStep)
+                     .arg(run.scheduler().nowMs()));
+        return 3;
     case HeadlessRun::Outcome::Waiting:
         complain(QStringLiteral("the battery is waiting for a response at %1 ms of virtual time and nothing is left to "
                                 "happen (give --run-for, more input, or --subject random)")

@@ -106,6 +106,7 @@ HeadlessRun::Outcome HeadlessRun::run(ControlForm* form) {
     for (;;) {
         scheduler_.runPosted();
         if (platform_.exitStatus) return Outcome::Ended;
+        if (scheduler_.stalled()) return Outcome::Stalled;
         const qint64 timerUs = scheduler_.nextDueUs() < 0 ? kNever : scheduler_.nextDueUs();
         const qint64 eventUs = nextEvent < events_.size() ? events_[nextEvent].atMs * 1000 : kNever;
         const qint64 shotUs = nextShot < shots.size() ? shots[nextShot].first * 1000 : kNever;

@@ -31,7 +31,8 @@ public:
         std::vector<std::pair<qint64, QString>> screenshots;  // (virtual ms, PNG file)
         std::function<QImage(const ScreenModel&)> render;     // draws the model for screenshots
     };
-    enum class Outcome { Ended, TimeUp, Waiting };
+    // Stalled: the battery went round steps that take no time, and time could not move on.
+    enum class Outcome { Ended, TimeUp, Waiting, Stalled };
 
     // `makeMedia` builds the media device on the run's own scheduler.
     HeadlessRun(Options options, std::function<std::unique_ptr<Media>(Scheduler&)> makeMedia);

@@ -22,17 +22,11 @@ bool isWholeEncodedFile(const QString& path) {
     return f.size() >= textStart && (f.size() - textStart) % 16 == 0;
 }
 
-QString keepJournal(QDir dir, const QString& name) {
-    QString kept = name;
-    kept.chop(qsizetype(std::strlen(OpenJournalSuffix)));
-    kept += QLatin1String(JournalSuffix);
-    for (int n = 2; dir.exists(kept); ++n)
-        kept = name.chopped(qsizetype(std::strlen(OpenJournalSuffix))) + QStringLiteral("-%1").arg(n) +
-               QLatin1String(JournalSuffix);
-    if (!dir.rename(name, kept))
-        return QStringLiteral("The journal of a session that did not end, \"%1\", could not be renamed; it stays as it is.")
-            .arg(name);
-    return QStringLiteral("The journal of a session that did not end was found and kept as \"%1\".").arg(kept);
+QString keepJournal(const QDir& dir, const QString& name) {
+    const ErrorOr<QString> kept = keepOpenJournal(dir.filePath(name));
+    if (!kept) return QStringLiteral("The journal of a session that did not end, \"%1\", stays as it is: %2").arg(name, kept.error());
+    return QStringLiteral("The journal of a session that did not end was found and kept as \"%1\".")
+        .arg(QFileInfo(kept.value()).fileName());
 }
 
 QString recoverTemporary(QDir dir, const QString& name, const QDateTime& now) {

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <openssl/crypto.h>
@@ -89,8 +90,10 @@ ErrorOr<std::unique_ptr<SessionJournal>> SessionJournal::create(const QString& d
 
     const QString stem = QDir(dataDir).filePath(baseName(subject, session, started));
     for (int n = 1; n < 100 && journal->fd_ < 0; ++n) {
-        const QString candidate = (n == 1 ? stem : QStringLiteral("%1-%2").arg(stem).arg(n)) +
-                                  QLatin1String(OpenJournalSuffix);
+        const QString name = n == 1 ? stem : QStringLiteral("%1-%2").arg(stem).arg(n);
+        // A kept journal of that name is not to be replaced later either.
+        if (QFileInfo::exists(name + QLatin1String(JournalSuffix))) continue;
+        const QString candidate = name + QLatin1String(OpenJournalSuffix);
         // Never through a planted link, never over an existing journal, readable by the station only.
         const int fd = ::open(QFile::encodeName(candidate).constData(),
                               O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -177,20 +180,29 @@ ErrorOr<QString> SessionJournal::keep() {
         ::close(fd_);
     }
     fd_ = -1;
-    QString kept = path_;
-    if (kept.endsWith(QLatin1String(OpenJournalSuffix))) {
-        kept.chop(qsizetype(std::strlen(OpenJournalSuffix)));
-        kept += QLatin1String(JournalSuffix);
-    }
-    if (kept == path_) return kept;
-    // link() never replaces an existing file, unlike rename().
-    if (::link(QFile::encodeName(path_).constData(), QFile::encodeName(kept).constData()) != 0 &&
-        ::rename(QFile::encodeName(path_).constData(), QFile::encodeName(kept).constData()) != 0)
-        return ErrorOr<QString>::failure(
-            QStringLiteral("Cannot keep the session journal \"%1\": %2").arg(path_, systemError(errno)));
-    ::unlink(QFile::encodeName(path_).constData());
-    path_ = kept;
+    if (!path_.endsWith(QLatin1String(OpenJournalSuffix))) return path_;
+    const ErrorOr<QString> kept = keepOpenJournal(path_);
+    if (kept) path_ = kept.value();
     return kept;
+}
+
+ErrorOr<QString> keepOpenJournal(const QString& openPath) {
+    const QString stem = openPath.chopped(qsizetype(std::strlen(OpenJournalSuffix)));
+    const QByteArray from = QFile::encodeName(openPath);
+    for (int n = 1; n < 100; ++n) {
+        const QString kept = (n == 1 ? stem : QStringLiteral("%1-%2").arg(stem).arg(n)) + QLatin1String(JournalSuffix);
+        const QByteArray to = QFile::encodeName(kept);
+        // link() never replaces an existing file, unlike rename().
+        if (::link(from.constData(), to.constData()) == 0) {
+            ::unlink(from.constData());
+            return kept;
+        }
+        if (errno == EEXIST) continue;
+        if (QFileInfo::exists(kept) || ::rename(from.constData(), to.constData()) != 0) break;
+        return kept;
+    }
+    return ErrorOr<QString>::failure(
+        QStringLiteral("Cannot keep the session journal \"%1\": %2").arg(openPath, systemError(errno)));
 }
 
 QStringList JournalContents::lines(SessionJournal::Kind kind) const {

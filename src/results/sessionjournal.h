@@ -75,6 +75,10 @@ private:
     QByteArray key_;
 };
 
+// Renames the journal of a session that did not end ("<name>.pmj.open") to its kept name
+// "<name>.pmj" (numbered when that is taken; never over another file); returns that path.
+ErrorOr<QString> keepOpenJournal(const QString& openPath);
+
 // What a journal holds, as far as it can be read.
 struct JournalContents {
     struct Record {
