@@ -10,6 +10,7 @@
 #include "host/operatorinput.h"
 #include "host/stationsettings.h"
 #include "options.h"
+#include "results/resultskey.h"
 #include "window/interfacepriority.h"
 #include "window/qtdialogs.h"
 #include "window/qtmedia.h"
@@ -18,6 +19,7 @@
 #include "window/testwindow.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
 #include <QDir>
@@ -26,6 +28,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QTextStream>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -99,13 +102,13 @@ std::unique_ptr<ControlServer> startControlLink(MulBase& host, const StationSett
 
 // The battery's steps hold timers of the run's scheduler: they go before it does.
 int runHeadless(const Options& o, std::unique_ptr<ControlForm> form, const FileResolver& resolver,
-                const StationSettings& settings) {
+                const StationSettings& settings, const QByteArray& resultsKey) {
     HeadlessRun::Options ho;
     ho.size = o.size;
     ho.dataDir = o.dataDir;
     ho.resolveFile = [&resolver](const QString& name) { return resolver.resolve(name); };
     ho.newFilePath = [&resolver](const QString& name) { return resolver.pathForNewFile(name); };
-    ho.resultsPublicKey = settings.publicKey.toLatin1();
+    ho.resultsPublicKey = resultsKey;
     ho.runForMs = o.runForMs;
     ho.randomSubject = o.randomSubject;
     ho.screenshots = o.screenshots;
@@ -148,11 +151,23 @@ int runHeadless(const Options& o, std::unique_ptr<ControlForm> form, const FileR
     link = startControlLink(run.host(), settings, resolver);
     const HeadlessRun::Outcome outcome = run.run(form.get());
     link.reset();
+    const QString lastStep = run.host().currentFrame() ? run.host().currentFrame()->Name() : QString();
     form.reset();
     for (const QString& p : run.problems) complain(p);
+    if (run.host().sessionsInMemoryOnly() > 0) {
+        complain(QStringLiteral("the results of %1 session(s) could not be written to any folder")
+                     .arg(run.host().sessionsInMemoryOnly()));
+        return 4;
+    }
     switch (outcome) {
     case HeadlessRun::Outcome::Ended: return run.exitStatus().value_or(0);
     case HeadlessRun::Outcome::TimeUp: return 0;
+    case HeadlessRun::Outcome::Stalled:
+        complain(QStringLiteral("the battery goes round steps that take no time (at step \"%1\", %2 ms of virtual time): "
+                                "stopped")
+                     .arg(lastStep)
+                     .arg(run.scheduler().nowMs()));
+        return 3;
     case HeadlessRun::Outcome::Waiting:
         complain(QStringLiteral("the battery is waiting for a response at %1 ms of virtual time and nothing is left to "
                                 "happen (give --run-for, more input, or --subject random)")
@@ -163,7 +178,7 @@ int runHeadless(const Options& o, std::unique_ptr<ControlForm> form, const FileR
 }
 
 int runWindow(const Options& o, std::unique_ptr<ControlForm> form, const FileResolver& resolver,
-              const StationSettings& settings) {
+              const StationSettings& settings, const QByteArray& resultsKey) {
     QtScheduler scheduler;
     QtDialogs dialogs;
     QtPlatform platform({settings.powerOffCommand, settings.calibrationCommand});
@@ -176,7 +191,7 @@ int runWindow(const Options& o, std::unique_ptr<ControlForm> form, const FileRes
     s.resolveFile = [&resolver](const QString& name) { return resolver.resolve(name); };
     s.newFilePath = [&resolver](const QString& name) { return resolver.pathForNewFile(name); };
     s.dataDir = o.dataDir;
-    if (!settings.publicKey.isEmpty()) s.resultsPublicKey = settings.publicKey.toLatin1();
+    s.resultsPublicKey = resultsKey;
     MulBase host(s);
     host.setControlForm(form.get());
     auto* window = new TMulChoice(host);
@@ -213,6 +228,9 @@ int runWindow(const Options& o, std::unique_ptr<ControlForm> form, const FileRes
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A file grown past the process's size limit must fail the write (and take the fallback
+    // path for results), not end the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     QStringList args;
     for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
     Options o;
@@ -256,6 +274,16 @@ int main(int argc, char** argv) {
         complain(loadError.toString());
         return 2;
     }
+    // A supervised edition needs a results key before anything starts; an unattended one
+    // writes no results and runs without.
+    const ErrorOr<QByteArray> resultsKey = resultsKeyFromSetting(settings.publicKey);
+    if (!form->demonstrationMode() && !resultsKey) {
+        complain(resultsKey.error());
+        if (!o.headless) QMessageBox::critical(nullptr, QStringLiteral("Error"), resultsKey.error());
+        return 2;
+    }
+    const QByteArray key = resultsKey ? resultsKey.value() : QByteArray();
     const FileResolver resolver(o.dataDir, o.batteryDir);
-    return o.headless ? runHeadless(o, std::move(form), resolver, settings) : runWindow(o, std::move(form), resolver, settings);
+    return o.headless ? runHeadless(o, std::move(form), resolver, settings, key)
+                      : runWindow(o, std::move(form), resolver, settings, key);
 }

@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include "host/inputscript.h"
+
 #include <QRegularExpression>
 
 QString Options::usage() {
@@ -76,8 +78,13 @@ bool Options::parse(const QStringList& args, QString& error) {
             if (!value(i, a, v)) return false;
             bool ok = false;
             const double s = v.toDouble(&ok);
-            if (!ok || s < 0) {
+            if (!ok || !(s >= 0)) {
                 error = QStringLiteral("--run-for takes a number of seconds");
+                return false;
+            }
+            if (s * 1000 > double(MaxScriptMs)) {
+                error = QStringLiteral("--run-for %1 is beyond the longest run the program can count (%2 seconds)")
+                            .arg(v).arg(MaxScriptMs / 1000);
                 return false;
             }
             runForMs = qint64(s * 1000);
@@ -86,7 +93,7 @@ bool Options::parse(const QStringList& args, QString& error) {
             const int colon = v.indexOf(QLatin1Char(':'));
             bool ok = false;
             const qint64 ms = colon > 0 ? v.left(colon).toLongLong(&ok) : 0;
-            if (!ok || ms < 0 || colon + 1 >= v.size()) {
+            if (!ok || ms < 0 || ms > MaxScriptMs || colon + 1 >= v.size()) {
                 error = QStringLiteral("--screenshot takes MS:FILE, e.g. 1500:welcome.png");
                 return false;
             }

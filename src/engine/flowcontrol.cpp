@@ -8,8 +8,7 @@ namespace {
 // Starts `part` as a sub-sequence that returns to `then`; without a part, `then` at once.
 void startPart(QBase* host, TQFrameBase* part, bool skipIntro, Handler then) {
     if (part) {
-        host->GoToFrame(part, std::move(then));
-        part->Run(host, skipIntro);
+        EnterStep(host, part, std::move(then), skipIntro);
     } else {
         then(nullptr);
     }
@@ -26,8 +25,7 @@ void flashThen(QBase* host, TQFlash* flash, Handler then) {
 // The sequence is over: enter the step after it, or return to whoever launched it.
 void goOn(QBase* host, TQFrameBase* next, bool skipIntro = false) {
     if (next) {
-        host->GoToFrame(next, Handler());
-        next->Run(host, skipIntro);
+        EnterStep(host, next, Handler(), skipIntro);
     } else {
         host->FrameFinished();
     }

@@ -2,6 +2,33 @@
 
 #include "scheduler.h"
 
+#include <QPointer>
+
+// ---- entering steps ------------------------------------------------------------------------
+
+namespace {
+
+int nestedSteps = 0;  // steps being entered, one inside the other, right now
+
+void runNested(QBase* host, TQFrameBase* step, bool skipIntro) {
+    ++nestedSteps;
+    step->Run(host, skipIntro);
+    --nestedSteps;
+}
+
+}  // namespace
+
+void EnterStep(QBase* host, TQFrameBase* step, Handler onReturn, bool skipIntro) {
+    host->GoToFrame(step, std::move(onReturn));
+    if (nestedSteps < MaxNestedSteps) {
+        runNested(host, step, skipIntro);
+        return;
+    }
+    host->scheduler().post([host, target = QPointer<TQFrameBase>(step), skipIntro] {
+        if (target) runNested(host, target, skipIntro);
+    });
+}
+
 // ---- TQFlash -------------------------------------------------------------------------------
 
 TQFlash::TQFlash(QObject* owner) : QObject(owner), font_(Font::flashDefault()) {}
@@ -47,8 +74,7 @@ void TQTransit::Proceed() {
     QBase* host = host_;
     if (!host) return;
     if (TQFrameBase* next = next_) {
-        host->GoToFrame(next, Handler());
-        next->Run(host, skipIntro_);
+        EnterStep(host, next, Handler(), skipIntro_);
     } else {
         host->FrameFinished();
     }

@@ -33,6 +33,13 @@ private:
     int tag_ = 0;
 };
 
+// Makes `step` current (with `onReturn` pushed when it is a handler) and runs it: the one
+// way a step hands over to another. Steps that finish at once enter the next one from
+// inside their own Run; a chain of them deeper than MaxNestedSteps (a battery whose steps
+// lead back to themselves) goes on through the event loop instead of growing the stack.
+void EnterStep(QBase* host, TQFrameBase* step, Handler onReturn, bool skipIntro);
+inline constexpr int MaxNestedSteps = 32;
+
 // A short centred message that lasts Timeout ms, or as long as its sound when Timeout <= 0.
 class TQFlash : public QObject {
     Q_OBJECT

@@ -20,7 +20,7 @@ HeadlessRun::HeadlessRun(Options options, std::function<std::unique_ptr<Media>(S
     s.platform = &platform_;
     s.resolveFile = options_.resolveFile;
     s.newFilePath = options_.newFilePath;
-    if (!options_.resultsPublicKey.isEmpty()) s.resultsPublicKey = options_.resultsPublicKey;
+    s.resultsPublicKey = options_.resultsPublicKey;
     s.dataDir = options_.dataDir;
     host_ = std::make_unique<MulBase>(s);
     host_->resize(options_.size);
@@ -119,6 +119,7 @@ HeadlessRun::Outcome HeadlessRun::run(ControlForm* form) {
     for (;;) {
         scheduler_.runPosted();
         if (platform_.exitStatus) return Outcome::Ended;
+        if (scheduler_.stalled()) return Outcome::Stalled;
         const qint64 timerUs = scheduler_.nextDueUs() < 0 ? kNever : scheduler_.nextDueUs();
         const qint64 eventUs = nextEvent < events_.size() ? events_[nextEvent].atMs * 1000 : kNever;
         const qint64 shotUs = nextShot < shots.size() ? shots[nextShot].first * 1000 : kNever;

@@ -25,7 +25,7 @@ public:
         QString dataDir = QStringLiteral(".");
         std::function<QString(const QString&)> resolveFile;
         std::function<QString(const QString&)> newFilePath;
-        QByteArray resultsPublicKey;  // empty: the host's built-in demonstration key
+        QByteArray resultsPublicKey;  // empty: none, and no supervised session opens
         std::optional<qint64> runForMs;        // stop after this much virtual time
         std::optional<quint32> randomSubject;  // seed of a subject who answers at random
         std::vector<std::pair<qint64, QString>> screenshots;  // (virtual ms, PNG file)
@@ -37,7 +37,8 @@ public:
         bool realTime = false;
         std::function<bool()> keepWaiting;
     };
-    enum class Outcome { Ended, TimeUp, Waiting };
+    // Stalled: the battery went round steps that take no time, and time could not move on.
+    enum class Outcome { Ended, TimeUp, Waiting, Stalled };
 
     // `makeMedia` builds the media device on the run's own scheduler.
     HeadlessRun(Options options, std::function<std::unique_ptr<Media>(Scheduler&)> makeMedia);

@@ -6,6 +6,8 @@
 #include "engine/platform.h"
 #include "engine/scheduler.h"
 #include "results/atomicfile.h"
+#include "results/recovery.h"
+#include "results/resultskey.h"
 #include "controls/handpicture.h"
 
 #include <cmath>
@@ -43,9 +45,16 @@ MulBase::MulBase(Services services, QObject* parent) : QObject(parent), services
     for (PaintedControl* c : model_.paintedControls()) connect(c, &PaintedControl::changed, this, &MulBase::changed);
     connect(&model_.sprite, &TSprite::moved, this, &MulBase::changed);
     resize(model_.size);
+    resultsKeyProblem_ = resultsKeyProblem(services_.resultsPublicKey);
+    log_.journal = [this](const QString& line) { journalLine(SessionJournal::Kind::Log, line); };
 }
 
 MulBase::~MulBase() {
+    // A session still open when the program ends keeps its journal; whoever listened to the
+    // log may be gone by now.
+    log_.onLine = nullptr;
+    log_.journal = nullptr;
+    closeJournal(false);
     stopSpotTimer();
     StopClock();
     stopHandTimer();
@@ -347,6 +356,10 @@ void MulBase::StartFrame(TQFrameBase* frame) {
 
 void MulBase::windowShown() {
     model_.demonstrationMode = demonstrationMode();
+    if (!services_.dataDir.isEmpty()) {
+        recoveryNotes_ = recoverDataFolder(services_.dataDir, services_.scheduler->wallClock());
+        for (const QString& note : recoveryNotes_) Log(note);
+    }
     StartFrame(form_ ? form_->WelcomeScreen() : nullptr);
     HideFlash();
 }
@@ -393,6 +406,7 @@ void MulBase::WriteResult(const QString& key, const QString& value) {
     if (results_) {
         const QString line = section_ + QLatin1Char('\t') + key + QLatin1Char('\t') + value;
         results_->append(line);
+        journalLine(SessionJournal::Kind::Result, line);
         if (onResult) onResult(line);
         return;
     }
@@ -418,6 +432,8 @@ bool MulBase::askInitialForm() {
             problem = QStringLiteral("Subject ID is empty.");
         if (problem.isEmpty()) {
             controlMode_ = version.toInt() - 1;
+            subject_ = subject;
+            sessionNumber_ = version;
             // The marker only reminds the next session; failing to write it is not an error.
             writeFileAtomically(QDir(services_.dataDir).filePath(QStringLiteral("hot.txt")),
                                 (subject + QLatin1Char('-') + version).toLocal8Bit());
@@ -428,6 +444,11 @@ bool MulBase::askInitialForm() {
 }
 
 bool MulBase::StartSession() {
+    if (!demonstrationMode() && !resultsKeyProblem_.isEmpty()) {
+        Log(resultsKeyProblem_);
+        services_.dialogs->message(resultsKeyProblem_, QStringLiteral("Error"), MessageIcon::Error, MessageButtons::Ok);
+        return false;
+    }
     if (!demonstrationMode()) {
         QString marker;
         QFile hot(QDir(services_.dataDir).filePath(QStringLiteral("hot.txt")));
@@ -446,6 +467,13 @@ bool MulBase::StartSession() {
     if (form_) form_->ResetFrames();
     results_ = QStringList();
     log_.clear();
+    if (!demonstrationMode()) {
+        // The journal of a session replaced before it ended is kept, as nothing was saved.
+        closeJournal(false);
+        openJournal();
+        if (isDemonstrationKey(services_.resultsPublicKey)) Log(demonstrationKeyNotice());
+        for (const QString& note : std::exchange(recoveryNotes_, {})) Log(note);
+    }
     // Every session's files get their own key and IV; should the random source fail here,
     // the encoder tries again before the first file and reports it if it fails there too.
     if (auto filled = keyPool().refill(); !filled) Log(filled.error());
@@ -467,6 +495,42 @@ void MulBase::EndSession() {
     writeSessionFiles();
 }
 
+void MulBase::openJournal() {
+    auto created = SessionJournal::create(services_.dataDir, subject_, sessionNumber_, services_.scheduler->wallClock(),
+                                          services_.resultsPublicKey);
+    journalFailing_ = false;
+    if (created) {
+        journal_ = std::move(created).value();
+        return;
+    }
+    const QString text = QStringLiteral("%1. The session runs, but until it ends its results exist only in memory.")
+                             .arg(created.error());
+    Log(text);
+    services_.dialogs->message(text, QStringLiteral("Error"), MessageIcon::Error, MessageButtons::Ok);
+}
+
+void MulBase::closeJournal(bool filesSaved) {
+    std::unique_ptr<SessionJournal> journal = std::move(journal_);
+    if (!journal) return;
+    if (filesSaved) {
+        journal->discard();
+        return;
+    }
+    const ErrorOr<QString> kept = journal->keep();
+    Log(kept ? QStringLiteral("Session journal kept as \"%1\".").arg(kept.value()) : kept.error());
+}
+
+void MulBase::journalLine(SessionJournal::Kind kind, const QString& text) {
+    if (!journal_) return;
+    const ErrorOr<void> appended = journal_->append(kind, text);
+    if (appended) {
+        journalFailing_ = false;
+    } else if (!journalFailing_) {
+        journalFailing_ = true;  // said once, and tried again with every line
+        Log(appended.error());
+    }
+}
+
 // Results first, then (with the list gone) the log, so that a failure with the results is
 // in the log. Files the data folder cannot take are kept encoded elsewhere, and the operator
 // is told where; nothing is reported as saved that was not.
@@ -480,11 +544,14 @@ void MulBase::writeSessionFiles() {
         const QString folder = files.keepUnsaved(services_.scheduler->wallClock());
         Log(folder.isEmpty() ? QStringLiteral("Session files kept in memory only.")
                              : QStringLiteral("Session files kept in \"%1\".").arg(folder));
+        if (folder.isEmpty()) ++sessionsInMemoryOnly_;
         services_.dialogs->message(files.operatorReport(), QStringLiteral("Error"), MessageIcon::Error,
                                    MessageButtons::Ok);
     }
     // The one place where a session's files leave for the upload.
     if (services_.transmit) services_.transmit(files);
+    // The journal goes once the files are in the data folder; otherwise it is one more copy.
+    closeJournal(files.allSaved() && files.fallbackFolder().isEmpty());
     if (!files.allSaved()) unsavedSessions_.push_back(std::move(files));
 }
 

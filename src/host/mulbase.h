@@ -10,9 +10,9 @@
 #include "engine/scheduler.h"
 #include "engine/sender.h"
 #include "media.h"
-#include "results/demokey.h"
 #include "results/keypool.h"
 #include "results/sessionfiles.h"
+#include "results/sessionjournal.h"
 #include "screenmodel.h"
 #include "sessionlog.h"
 
@@ -36,8 +36,10 @@ public:
         std::function<QString(const QString&)> newFilePath;
         // The data folder: "hot.txt", recordings and results files live here.
         QString dataDir;
-        // The public key the results files are encoded for (the station's results/public_key).
-        QByteArray resultsPublicKey = DemonstrationPublicKeyText;
+        // The public key the results files and session journals are encoded for (the
+        // station's results/public_key). Empty: the station has none, and no supervised
+        // session opens.
+        QByteArray resultsPublicKey;
         // The pool the results files take their key and IV from; null: the host keeps its own.
         KeyPool* keyPool = nullptr;
         // Where a session's encoded files go when the data folder cannot take them; empty:
@@ -156,6 +158,10 @@ public:
     QString resultSection() const { return section_; }
     int returnStackDepth() const { return int(returnStack_.size()); }
     bool isRecording() const { return recording_; }
+    // The journal of the open supervised session; null when there is none.
+    const SessionJournal* journal() const { return journal_.get(); }
+    // Sessions whose encoded files no folder could take: they exist in memory only.
+    int sessionsInMemoryOnly() const { return sessionsInMemoryOnly_; }
 
     // The operator's hot spot in the bottom-right corner was double-clicked.
     std::function<void()> onHotSpotDoubleClick;
@@ -256,6 +262,19 @@ private:
     bool askInitialForm();
     void writeSessionFiles();
     KeyPool ownKeyPool_;
+    // Why the results key cannot be used; empty when it can. Checked once, when the host is made.
+    QString resultsKeyProblem_;
+
+    // session journal
+    void openJournal();
+    void closeJournal(bool filesSaved);
+    void journalLine(SessionJournal::Kind kind, const QString& text);
+    std::unique_ptr<SessionJournal> journal_;
+    bool journalFailing_ = false;
+    QString subject_, sessionNumber_;
+    // What was recovered from the data folder at start; repeated in the next session's log.
+    QStringList recoveryNotes_;
+    int sessionsInMemoryOnly_ = 0;
     // Sessions whose files could not all be saved in the data folder, kept (encoded) for as
     // long as the program runs.
     std::vector<SessionFiles> unsavedSessions_;

@@ -3,6 +3,7 @@
 #include "battery/loader.h"
 #include "host/fakemedia.h"
 #include "host/fileresolver.h"
+#include "results/demokey.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,8 @@
 HostTest::HostTest() {
     HeadlessRun::Options o;
     o.dataDir = data_.path();
+    // Supervised sessions in step and host tests are encoded for the demonstration key.
+    o.resultsPublicKey = DemonstrationPublicKeyText;
     batteryDir_ = battery_.path();
     const QString dataDir = data_.path();
     // The battery folder can change (loadBatteryFolder), so names are resolved against the current one.
