@@ -4,9 +4,16 @@
 #include "digitspan/vdsdemo.h"
 #include "digitspan/vdstool.h"
 #include "engine/classregistry.h"
+#include "sovm/sovm.h"
+#include "sovm/sovmdemo.h"
+#include "sovm/sovmexample.h"
 
 void registerTaskClasses(ClassRegistry& r) {
     r.add<TQVDS>(QStringLiteral("TQVDS"));
     r.add<TQVDStool>(QStringLiteral("TQVDStool"));
     r.add<TQVDSdemo>(QStringLiteral("TQVDSdemo"));
+
+    r.add<TQSovm>(QStringLiteral("TQSovm"));
+    r.add<TQSovmExample>(QStringLiteral("TQSovmExample"));
+    r.add<TQSovmDemo>(QStringLiteral("TQSovmDemo"));
 }

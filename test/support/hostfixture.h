@@ -48,10 +48,19 @@ protected:
     void touch(QPoint p);
     void press(QPoint p) { host().pointerDown(p); }
 
+    // Lets `ms` of virtual time run one millisecond at a time and returns what happened, as
+    // "<ms since the watch began> <what>" lines: "+fact" when a fact that `state` reports appears, "-fact"
+    // when it goes, and every new session-log line that `logFilter` matches. Stops early, at
+    // the end of that millisecond, once `until` holds (when given).
+    QStringList watch(qint64 ms, const std::function<QStringList()>& state, const QString& logFilter = QString(),
+                      const std::function<bool()>& until = nullptr);
+
     // Session-log texts since the last call of takeLog() (time stamps removed).
     QStringList takeLog();
     QStringList log() const { return logTexts_; }
     QStringList results() const { return results_; }
+    // Results lines of `section`, as "key=value".
+    QStringList resultsOf(const QString& section) const;
 
     // A file in the data folder (sounds for the fake media are found there).
     QString dataPath(const QString& name) const { return data_.filePath(name); }
