@@ -7,6 +7,8 @@
 #include "sovm/sovm.h"
 #include "sovm/sovmdemo.h"
 #include "sovm/sovmexample.h"
+#include "vit/vit.h"
+#include "vit/vitdemo.h"
 
 void registerTaskClasses(ClassRegistry& r) {
     r.add<TQVDS>(QStringLiteral("TQVDS"));
@@ -16,4 +18,7 @@ void registerTaskClasses(ClassRegistry& r) {
     r.add<TQSovm>(QStringLiteral("TQSovm"));
     r.add<TQSovmExample>(QStringLiteral("TQSovmExample"));
     r.add<TQSovmDemo>(QStringLiteral("TQSovmDemo"));
+
+    r.add<TQVITdemo>(QStringLiteral("TQVITdemo"));
+    r.add<TQVIT>(QStringLiteral("TQVIT"));
 }
