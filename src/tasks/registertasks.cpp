@@ -7,6 +7,8 @@
 #include "sovm/sovm.h"
 #include "sovm/sovmdemo.h"
 #include "sovm/sovmexample.h"
+#include "timeestim/timeestim.h"
+#include "timeestim/timeestimdemo.h"
 #include "vit/vit.h"
 #include "vit/vitdemo.h"
 
@@ -21,4 +23,7 @@ void registerTaskClasses(ClassRegistry& r) {
 
     r.add<TQVITdemo>(QStringLiteral("TQVITdemo"));
     r.add<TQVIT>(QStringLiteral("TQVIT"));
+
+    r.add<TQTimeEstimDemo>(QStringLiteral("TQTimeEstimDemo"));
+    r.add<TQTimeEstim>(QStringLiteral("TQTimeEstim"));
 }
