@@ -11,6 +11,8 @@
 #include "timeestim/timeestimdemo.h"
 #include "vit/vit.h"
 #include "vit/vitdemo.h"
+#include "workmem/workmemdemo.h"
+#include "workmem/workmemtest.h"
 
 void registerTaskClasses(ClassRegistry& r) {
     r.add<TQVDS>(QStringLiteral("TQVDS"));
@@ -26,4 +28,7 @@ void registerTaskClasses(ClassRegistry& r) {
 
     r.add<TQTimeEstimDemo>(QStringLiteral("TQTimeEstimDemo"));
     r.add<TQTimeEstim>(QStringLiteral("TQTimeEstim"));
+
+    r.add<TQWorkMemDemo>(QStringLiteral("TQWorkMemDemo"));
+    r.add<TQWorkMemTest>(QStringLiteral("TQWorkMemTest"));
 }
