@@ -14,14 +14,6 @@ void startPart(QBase* host, TQFrameBase* part, bool skipIntro, Handler then) {
     }
 }
 
-// Shows `flash` and calls `then` when it is over; without a message, `then` at once.
-void flashThen(QBase* host, TQFlash* flash, Handler then) {
-    if (flash)
-        flash->Show(host, std::move(then));
-    else
-        then(nullptr);
-}
-
 // The sequence is over: enter the step after it, or return to whoever launched it.
 void goOn(QBase* host, TQFrameBase* next, bool skipIntro = false) {
     if (next) {
@@ -88,7 +80,7 @@ void TQWrittenInfo::chosen(Choice c) {
     switch (c) {
     case Choice::Repeat: onRepeat(this); break;
     case Choice::Continue: onContinue(this); break;
-    case Choice::Timeout: flashThen(host, onTimeout_, std::move(onTimeout)); break;
+    case Choice::Timeout: FlashThen(host, onTimeout_, std::move(onTimeout)); break;
     }
 }
 
@@ -124,14 +116,14 @@ void TQFlowControl::Judge() {
     int trials = 0;
     const int correct = ReadTally(host_, trials);
     if (correct >= minPracticeScore_ && trials >= minPracticeTrials_) {
-        flashThen(host_, onPass_, Handler(this, &TQFlowControl::RunTest));
+        FlashThen(host_, onPass_, Handler(this, &TQFlowControl::RunTest));
         return;
     }
     ++failCount_;
     if (failCount_ > maxFails_)
-        flashThen(host_, onTerminate_, Handler(this, [this](QObject*) { goOn(host_, next_); }));
+        FlashThen(host_, onTerminate_, Handler(this, [this](QObject*) { goOn(host_, next_); }));
     else
-        flashThen(host_, onFail_, Handler(this, &TQFlowControl::RepeatDemo));
+        FlashThen(host_, onFail_, Handler(this, &TQFlowControl::RepeatDemo));
 }
 
 void TQFlowControl::RepeatDemo() { startPart(host_, demo_, false, Handler(this, &TQFlowControl::OfferRepeat)); }
@@ -252,14 +244,14 @@ void TQTestFlowControl::Judge() {
     int trials = 0;
     const int correct = ReadTally(host_, trials);
     if (correct >= minimalPracticeScore_) {
-        flashThen(host_, doneWell_, Handler(this, &TQTestFlowControl::RunTest));
+        FlashThen(host_, doneWell_, Handler(this, &TQTestFlowControl::RunTest));
         return;
     }
     ++failCount_;
     if (failCount_ > maxAllowedFails_)
-        flashThen(host_, terminate_, Handler(this, &TQTestFlowControl::GoOn));
+        FlashThen(host_, terminate_, Handler(this, &TQTestFlowControl::GoOn));
     else
-        flashThen(host_, failed_, Handler(this, &TQTestFlowControl::AfterFail));
+        FlashThen(host_, failed_, Handler(this, &TQTestFlowControl::AfterFail));
 }
 
 void TQTestFlowControl::AfterFail() {

@@ -60,6 +60,13 @@ void TQFlash::Done(QObject*) {
     }
 }
 
+void FlashThen(QBase* host, TQFlash* flash, Handler then) {
+    if (flash)
+        flash->Show(host, std::move(then));
+    else
+        then(nullptr);
+}
+
 // ---- TQTransit -----------------------------------------------------------------------------
 
 void TQTransit::Go(QBase* host) {
@@ -113,12 +120,15 @@ void TQFrame::Stop() {
     host_->StopClock();
 }
 
-void TQFrame::Finish() {
+void TQFrame::Finish() { FinishBy(nullptr); }
+
+void TQFrame::FinishBy(TQTransit* transit) {
     if (!running_) return;
     running_ = false;  // before the hand-over, which may run this step again
     ++runSerial_;
-    if (transit_)
-        transit_->Go(host_);
+    if (!transit) transit = transit_;
+    if (transit)
+        transit->Go(host_);
     else if (host_)
         host_->FrameFinished();
 }

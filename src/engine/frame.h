@@ -97,6 +97,9 @@ private:
     QBase* host_ = nullptr;
 };
 
+// Shows `flash` and calls `then` when it is over; without a message, `then` at once.
+void FlashThen(QBase* host, TQFlash* flash, Handler then);
+
 // The base of every visible step.
 class TQFrame : public TQFrameBase {
     Q_OBJECT
@@ -125,6 +128,9 @@ public:
     void FinishThrough(TQTransit* transit);
     // Between Run and Finish (or Stop).
     bool isRunning() const { return running_; }
+    // Finish through `transit` (one of the step's own transitions) in place of the step's
+    // own hand-over; without one, as Finish. Once per Run, like Finish.
+    void FinishBy(TQTransit* transit);
 
     TQFlash* intro() const { return intro_; }
     void setIntro(TQFlash* v) { intro_ = v; }

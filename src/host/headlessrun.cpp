@@ -57,7 +57,7 @@ void HeadlessRun::deliver(const InputEvent& e) {
 }
 
 // A subject who touches something that answers: an enabled button, a digit that takes
-// clicks, or the spot board.
+// clicks, the spot board, or the tapping spot while it takes taps.
 std::vector<QPoint> HeadlessRun::randomTargets() const {
     const ScreenModel& m = host_->model();
     std::vector<QPoint> targets;
@@ -67,6 +67,7 @@ std::vector<QPoint> HeadlessRun::randomTargets() const {
         if (d.visible && d.onClick) targets.push_back(d.bounds.center());
     for (int i = 0; i < 9; ++i)
         if (m.spots[i].visible) targets.push_back(m.spots[i].bounds.center());
+    if (m.redSpot.isVisible() && m.redSpot.OnClick) targets.push_back(m.redSpot.bounds().center());
     return targets;
 }
 

@@ -192,9 +192,9 @@ private:
     void spotTick();
     void spotFinish();
     void spotTouch(QPoint p);
+    void endSpotHighlight();
     bool pressPaintedControl(QPoint p);
     static constexpr int kSequenceSpots = 9;  // Spot1..Spot9 answer to a..i
-    void setSpotsTeal();
     void playFileNotify(quint64 generation);
     void checkError(const MediaError& error);
 
@@ -227,6 +227,7 @@ private:
         bool ignoreTouches = false;
         TimerId timer = 0;
         TimerId highlightTimer = 0;
+        int highlighted = -1;  // the square lit by a touch, until its flash ends
     } spots_;
     void setSpotTimer(int ms);
     void stopSpotTimer();

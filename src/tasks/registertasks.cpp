@@ -9,6 +9,15 @@
 #include "engine/classregistry.h"
 #include "malingering/maldemo.h"
 #include "malingering/malingring.h"
+#include "sovm/sovm.h"
+#include "sovm/sovmdemo.h"
+#include "sovm/sovmexample.h"
+#include "timeestim/timeestim.h"
+#include "timeestim/timeestimdemo.h"
+#include "vit/vit.h"
+#include "vit/vitdemo.h"
+#include "workmem/workmemdemo.h"
+#include "workmem/workmemtest.h"
 
 void registerTaskClasses(ClassRegistry& r) {
     r.add<TQVDS>(QStringLiteral("TQVDS"));
@@ -21,4 +30,16 @@ void registerTaskClasses(ClassRegistry& r) {
 
     r.add<TQMalDemo>(QStringLiteral("TQMalDemo"));
     r.add<TQMalingring>(QStringLiteral("TQMalingring"));
+    r.add<TQSovm>(QStringLiteral("TQSovm"));
+    r.add<TQSovmExample>(QStringLiteral("TQSovmExample"));
+    r.add<TQSovmDemo>(QStringLiteral("TQSovmDemo"));
+
+    r.add<TQVITdemo>(QStringLiteral("TQVITdemo"));
+    r.add<TQVIT>(QStringLiteral("TQVIT"));
+
+    r.add<TQTimeEstimDemo>(QStringLiteral("TQTimeEstimDemo"));
+    r.add<TQTimeEstim>(QStringLiteral("TQTimeEstim"));
+
+    r.add<TQWorkMemDemo>(QStringLiteral("TQWorkMemDemo"));
+    r.add<TQWorkMemTest>(QStringLiteral("TQWorkMemTest"));
 }

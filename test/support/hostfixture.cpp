@@ -6,6 +6,7 @@
 #include "results/demokey.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <vector>
 
@@ -80,6 +81,39 @@ bool HostTest::waitUntil(const std::function<bool()>& condition, qint64 limitMs)
         clock().advance(10);
     }
     return true;
+}
+
+QStringList HostTest::watch(qint64 ms, const std::function<QStringList()>& state, const QString& logFilter,
+                           const std::function<bool()>& until) {
+    QStringList out;
+    const QRegularExpression filter(logFilter);
+    QStringList before = state ? state() : QStringList();
+    qsizetype logSeen = logTexts_.size();
+    const qint64 begin = clock().nowMs(), end = begin + ms;
+    while (clock().nowMs() < end) {
+        clock().advance(1);
+        const QString at = QString::number(clock().nowMs() - begin) + QLatin1Char(' ');
+        if (!logFilter.isEmpty())
+            for (; logSeen < logTexts_.size(); ++logSeen)
+                if (filter.match(logTexts_.at(logSeen)).hasMatch()) out << at + logTexts_.at(logSeen);
+        logSeen = logTexts_.size();
+        const QStringList now = state ? state() : QStringList();
+        for (const QString& fact : now)
+            if (!before.contains(fact)) out << at + QLatin1Char('+') + fact;
+        for (const QString& fact : before)
+            if (!now.contains(fact)) out << at + QLatin1Char('-') + fact;
+        before = now;
+        if (until && until()) break;
+    }
+    return out;
+}
+
+QStringList HostTest::resultsOf(const QString& section) const {
+    QStringList out;
+    for (const QString& line : results_)
+        if (line.section(QLatin1Char('\t'), 0, 0) == section)
+            out << line.section(QLatin1Char('\t'), 1, 1) + QLatin1Char('=') + line.section(QLatin1Char('\t'), 2);
+    return out;
 }
 
 void HostTest::start(TQFrameBase* frame) {

@@ -59,6 +59,12 @@ protected:
     // loaded battery.
     void startSessionAt(const QString& name);
     bool inStep(const QString& name) { return host().currentFrame() && host().currentFrame()->Name() == name; }
+    // Lets `ms` of virtual time run one millisecond at a time and returns what happened, as
+    // "<ms since the watch began> <what>" lines: "+fact" when a fact that `state` reports appears, "-fact"
+    // when it goes, and every new session-log line that `logFilter` matches. Stops early, at
+    // the end of that millisecond, once `until` holds (when given).
+    QStringList watch(qint64 ms, const std::function<QStringList()>& state, const QString& logFilter = QString(),
+                      const std::function<bool()>& until = nullptr);
 
     // Session-log texts since the last call of takeLog() (time stamps removed).
     QStringList takeLog();
