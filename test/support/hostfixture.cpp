@@ -85,6 +85,14 @@ QStringList HostTest::takeLog() {
     return out;
 }
 
+QStringList HostTest::resultsOf(const QString& section) const {
+    QStringList out;
+    for (const QString& line : results_)
+        if (line.section(QLatin1Char('\t'), 0, 0) == section)
+            out << line.section(QLatin1Char('\t'), 1, 1) + QLatin1Char('=') + line.section(QLatin1Char('\t'), 2);
+    return out;
+}
+
 void writeSilentWav(const QString& path, int ms, int rate) {
     const std::vector<qint16> samples(size_t(qint64(rate) * ms / 1000), 0);
     QString error;

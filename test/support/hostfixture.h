@@ -52,6 +52,8 @@ protected:
     QStringList takeLog();
     QStringList log() const { return logTexts_; }
     QStringList results() const { return results_; }
+    // Results lines of `section`, as "key=value".
+    QStringList resultsOf(const QString& section) const;
 
     // A file in the data folder (sounds for the fake media are found there).
     QString dataPath(const QString& name) const { return data_.filePath(name); }
