@@ -50,8 +50,10 @@ void TQTappConsistency::End(bool timedOut) {
         const double mean = pauseSum_ / n;
         host()->WriteResult(QStringLiteral("AveragePause"), QString::number(qint64(std::trunc(mean))));
         if (n >= 2) {
-            // Equal pauses can leave a variance a rounding error below zero: it is zero.
-            const double variance = std::max(0.0, (pauseSumSq_ / n - mean * mean) * n / (n - 1));
+            // The sample variance, taken as (Σp² − (Σp)²/n) / (n − 1), which keeps a spread of
+            // whole milliseconds whole (pauses 1000, 1200, 800 give 200, not 199.99…); equal
+            // pauses can still leave it a rounding error below zero, which is zero.
+            const double variance = std::max(0.0, (pauseSumSq_ - pauseSum_ * pauseSum_ / n) / (n - 1));
             host()->WriteResult(QStringLiteral("StdevOfPause"), QString::number(qint64(std::trunc(std::sqrt(variance)))));
         } else {
             host()->WriteResult(QStringLiteral("StdevOfPause"), na);

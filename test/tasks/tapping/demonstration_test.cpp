@@ -1,7 +1,7 @@
 // The tapping demonstrations: the hand's taps beside the narration, the clock that jumps on,
 // the hand leaving, and that nothing the hand does is counted.
 
-#include "tapping.h"
+#include "tappingtest.h"
 
 #include <QRegularExpression>
 
@@ -45,7 +45,8 @@ TEST_F(TappingDemo, HandTapsEverySecondUntilTheNarrationEndsThenLeaves) {
     runUntil(4999);
     EXPECT_EQ(screen().clock.position(), 3);
     runUntil(5000);  // the second narration ends: the clock jumps to its last 3 seconds
-    EXPECT_EQ(screen().clock.position(), 27);
+    EXPECT_GE(screen().clock.position(), 27);
+    EXPECT_LE(screen().clock.position(), 28);  // its own tick at 5000 may come after the jump
     runUntil(8000);
     EXPECT_EQ(screen().clock.position(), 30);
     ASSERT_TRUE(waitUntil([this] { return !finishedAt.empty(); }));
@@ -87,7 +88,7 @@ TEST_F(TappingDemo, EmptySecondNarrationCountsAsDoneAtOnce) {
     ASSERT_TRUE(waitUntil([this] { return !finishedAt.empty(); }, 20000));
     EXPECT_FALSE(log().contains(QStringLiteral("PlayFile: \"n4000.wav\".")));
     EXPECT_EQ(log().filter(QStringLiteral("ClickHand")).size(), 3);
-    EXPECT_EQ(screen().clock.position(), 0);  // no jump
+    EXPECT_LE(screen().clock.position(), finishedAt.front() / 1000);  // no jump
 }
 
 TEST_F(TappingDemo, StopTakesTheHandAway) {

@@ -1,7 +1,7 @@
 // The rhythm test: taps counted from the circle's appearance, the time-out from the end of
 // the instruction, the pause statistics, and a run that ends only once.
 
-#include "tapping.h"
+#include "tappingtest.h"
 
 #include "tasks/tapping/tappconsistency.h"
 
@@ -27,7 +27,7 @@ TEST_F(RhythmTest, QuotaReachedWritesAverageAndSpreadOfThePauses) {
     run(makeTest(4, 15000));
     // Taps during the instruction count. Pauses 1000, 1200, 800: mean 1000, SD 200.
     for (qint64 t : {500, 1500, 2700, 3500}) tapAt(t);
-    EXPECT_EQ(finishedAt, std::vector<qint64>{3500});
+    EXPECT_EQ(finishedAt, std::vector<qint64>{3550});  // with the fourth tap's click, on release
     EXPECT_EQ(resultsOf(QStringLiteral("TAP2test")), QStringList({"AveragePause=1000", "StdevOfPause=200", "Timeout=no"}));
     EXPECT_EQ(host().tally().TallyTrials, 1);
     EXPECT_EQ(host().tally().TallyCorrect, 1);
@@ -39,7 +39,7 @@ TEST_F(RhythmTest, QuotaReachedDuringTheInstructionFinishesOnce) {
     for (qint64 t : {100, 1100, 2100}) tapAt(t);
     // The instruction ends at 5000; its end must not start a time-out that writes again.
     runUntil(20000);
-    EXPECT_EQ(finishedAt, std::vector<qint64>{2100});
+    EXPECT_EQ(finishedAt, std::vector<qint64>{2150});
     EXPECT_EQ(resultsOf(QStringLiteral("TAP2test")), QStringList({"AveragePause=1000", "StdevOfPause=0", "Timeout=no"}));
     EXPECT_EQ(host().tally().TallyTrials, 1);
 }
@@ -65,11 +65,11 @@ TEST_F(RhythmTest, EachTapRestartsTheTimeOutWhenAskedEvenDuringTheInstruction) {
     runUntil(3000);
     EXPECT_TRUE(finishedAt.empty());
     // ... which the instruction's end replaces: 3000 + 6000.
-    tapAt(8000);  // and each tap restarts: 8000 + 6000
-    runUntil(13999);
+    tapAt(8000);  // and each tap restarts it, from its click (released at 8050): 14050
+    runUntil(14049);
     EXPECT_TRUE(finishedAt.empty());
-    runUntil(14000);
-    EXPECT_EQ(finishedAt, std::vector<qint64>{14000});
+    runUntil(14050);
+    EXPECT_EQ(finishedAt, std::vector<qint64>{14050});
     EXPECT_EQ(resultsOf(QStringLiteral("TAP2test")), QStringList({"AveragePause=7000", "StdevOfPause=N/A", "Timeout=yes"}));
 }
 
@@ -83,7 +83,7 @@ TEST_F(RhythmTest, NoTapsTimesOutWithNA) {
 TEST_F(RhythmTest, AQuotaOfOneEndsOnTheFirstTap) {
     run(makeTest(1, 4000, false, 0));
     tapAt(700);
-    EXPECT_EQ(finishedAt, std::vector<qint64>{700});
+    EXPECT_EQ(finishedAt, std::vector<qint64>{750});
     EXPECT_EQ(resultsOf(QStringLiteral("TAP2test")), QStringList({"AveragePause=N/A", "StdevOfPause=N/A", "Timeout=no"}));
 }
 

@@ -1,7 +1,7 @@
 // The speed tests: tap counts and pauses for the whole period and each half, when the period
 // starts and ends, and the traffic-light start.
 
-#include "tapping.h"
+#include "tappingtest.h"
 
 #include "tasks/tapping/tapping.h"
 #include "tasks/tapping/tapping2.h"

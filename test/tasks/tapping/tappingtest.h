@@ -5,8 +5,10 @@
 
 class TappingTest : public HostTest {
 protected:
-    // Enters `step` with a return handler that notes when (ms after t0) the step finished.
+    // Enters `step` in an open session, with a return handler that notes when (ms after t0)
+    // the step finished.
     void run(TQFrameBase* step) {
+        if (!host().IsSessionOpen()) host().StartSession();  // results are kept while a session is open
         host().GoToFrame(step, Handler(step, [this](QObject*) { finishedAt.push_back(clock().nowMs() - t0); }));
         t0 = clock().nowMs();
         start(step);
