@@ -85,6 +85,22 @@ QStringList HostTest::takeLog() {
     return out;
 }
 
+void HostTest::openSession(const QString& subject, const QString& version) {
+    ScriptedDialogs::Answer session;
+    session.formClass = QStringLiteral("TIniForm");
+    session.result = modal::Ok;
+    session.fields = {{QStringLiteral("edSubject"), subject}, {QStringLiteral("lbVersion"), version}};
+    dialogs().queue(session);
+    ASSERT_TRUE(host().StartSession());
+}
+
+QStringList HostTest::framesEntered() const {
+    QStringList out;
+    for (const QString& line : logTexts_)
+        if (line.startsWith(QStringLiteral("Go to frame: \""))) out << line.mid(14, line.size() - 16);
+    return out;
+}
+
 QStringList HostTest::resultsOf(const QString& section) const {
     QStringList out;
     for (const QString& line : results_)

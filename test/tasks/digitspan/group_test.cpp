@@ -16,22 +16,11 @@ protected:
         ASSERT_TRUE(waitUntil([this] { return continueOffered(); })) << "no repeat-or-continue screen";
         touch(screen().buttons[1].bounds.center());
     }
-    QStringList framesEntered() {
-        QStringList out;
-        for (const QString& line : log())
-            if (line.startsWith(QStringLiteral("Go to frame: "))) out << line.mid(14, line.size() - 16);
-        return out;
-    }
 };
 
 TEST_F(DigitSpanGroup, FailTwicePassThenTestUntilTwoFailuresAtOneLength) {
     ControlForm& battery = loadBatteryFolder(stationBattery(), QStringLiteral("TControlFormBase"));
-    ScriptedDialogs::Answer session;
-    session.formClass = QStringLiteral("TIniForm");
-    session.result = modal::Ok;
-    session.fields = {{QStringLiteral("edSubject"), QStringLiteral("S7")}, {QStringLiteral("lbVersion"), QStringLiteral("1")}};
-    dialogs().queue(session);
-    ASSERT_TRUE(host().StartSession());
+    openSession(QStringLiteral("S7"));
     start(qobject_cast<TQFrameBase*>(battery.component(QStringLiteral("VDStitle"))));
 
     answer(QStringLiteral("197"), QStringLiteral("VDSprac"));  // wrong
