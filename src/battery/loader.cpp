@@ -1,5 +1,6 @@
 #include "loader.h"
 
+#include "engine/authoringcheck.h"
 #include "engine/classregistry.h"
 #include "engine/color.h"
 #include "engine/font.h"
@@ -323,6 +324,12 @@ private:
         if (!v) return false;
         if (!checkLines(object, key, value, where)) return false;
         if (!p.write(object, *v)) return fail(value, QStringLiteral("%1 cannot be set to this value").arg(where));
+        if (const auto* check = dynamic_cast<const AuthoringCheck*>(object)) {
+            if (const std::optional<PropertyProblem> problem = check->checkProperty(key)) {
+                const bool atItem = problem->item >= 0 && value.IsSequence() && std::size_t(problem->item) < value.size();
+                return fail(atItem ? value[std::size_t(problem->item)] : value, QStringLiteral("%1: %2").arg(where, problem->message));
+            }
+        }
         return true;
     }
 

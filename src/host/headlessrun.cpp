@@ -57,26 +57,47 @@ void HeadlessRun::deliver(const InputEvent& e) {
 }
 
 // A subject who touches something that answers: an enabled button, a digit that takes
-// clicks, the spot board, or the tapping spot while it takes taps.
-std::vector<QPoint> HeadlessRun::randomTargets() const {
+// clicks, the spot board, a tapping circle or lit target that takes touches, the base of the
+// reaction-time test (held down until the subject's next move), or the next circle of a
+// linking trail or, now and then by mistake, the one after it.
+std::vector<HeadlessRun::Target> HeadlessRun::randomTargets() const {
     const ScreenModel& m = host_->model();
-    std::vector<QPoint> targets;
+    std::vector<Target> targets;
     for (const ButtonItem& b : m.buttons)
-        if (b.visible && b.enabled) targets.push_back(b.bounds.center());
+        if (b.visible && b.enabled) targets.push_back({b.bounds.center()});
     for (const DigitItem& d : m.digits)
-        if (d.visible && d.onClick) targets.push_back(d.bounds.center());
+        if (d.visible && d.onClick) targets.push_back({d.bounds.center()});
     for (int i = 0; i < 9; ++i)
-        if (m.spots[i].visible) targets.push_back(m.spots[i].bounds.center());
-    if (m.redSpot.isVisible() && m.redSpot.OnClick) targets.push_back(m.redSpot.bounds().center());
+        if (m.spots[i].visible) targets.push_back({m.spots[i].bounds.center()});
+    for (const TTappingSpot* spot : {&m.redSpot, &m.greenSpot, &m.yellowSpot, &m.blueSpot})
+        if (spot->isVisible() && (spot->OnClick || spot->OnMouseDown)) targets.push_back({spot->bounds().center()});
+    if (m.purpleSpot.isVisible() && m.purpleSpot.OnMouseDown) targets.push_back({m.purpleSpot.bounds().center(), true});
+    if (trailTakesTouches()) {
+        const TTrail& trail = m.trail;
+        for (int i = trail.linkedCount(); i < trail.circleCount() && i <= trail.linkedCount() + 1; ++i)
+            targets.push_back({QPoint(trail.CircleX(i), trail.CircleY(i)) + trail.bounds().topLeft()});
+    }
     return targets;
 }
 
+bool HeadlessRun::trailTakesTouches() const {
+    const TTrail& trail = host_->model().trail;
+    return trail.isVisible() && trail.isEnabled() && trail.OnCompleted && trail.linkedCount() < trail.circleCount();
+}
+
 void HeadlessRun::randomTouch() {
-    const std::vector<QPoint> targets = randomTargets();
+    const std::vector<Target> targets = randomTargets();
     if (targets.empty()) return;
-    const QPoint p = targets[std::uniform_int_distribution<size_t>(0, targets.size() - 1)(random_)];
-    host_->pointerDown(p);
-    host_->pointerUp(p);
+    const Target target = targets[std::uniform_int_distribution<size_t>(0, targets.size() - 1)(random_)];
+    if (held_) {
+        host_->pointerUp(*held_);
+        held_.reset();
+    }
+    host_->pointerDown(target.at);
+    if (target.hold)
+        held_ = target.at;
+    else
+        host_->pointerUp(target.at);
 }
 
 void HeadlessRun::takeScreenshot(const QString& file) {
@@ -104,6 +125,11 @@ HeadlessRun::Outcome HeadlessRun::run(ControlForm* form) {
         // Touches come in bursts with now and then a long pause, so that answers which close
         // after a pause (a keypad with no "done" key) get closed too.
         if (!options_.randomSubject) return;
+        // A trail is worked through steadily, one circle after another.
+        if (trailTakesTouches()) {
+            nextRandomMs = scheduler_.nowMs() + std::uniform_int_distribution<int>(300, 1200)(random_);
+            return;
+        }
         const bool pause = std::uniform_int_distribution<int>(0, 3)(random_) == 0;
         nextRandomMs = scheduler_.nowMs() + (pause ? std::uniform_int_distribution<int>(6000, 9000)(random_)
                                                    : std::uniform_int_distribution<int>(400, 2000)(random_));

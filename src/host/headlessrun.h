@@ -63,7 +63,12 @@ public:
 private:
     QPoint toPixels(QPointF percent) const;
     void deliver(const InputEvent& e);
-    std::vector<QPoint> randomTargets() const;
+    struct Target {
+        QPoint at;
+        bool hold = false;  // the finger stays down until the subject's next move
+    };
+    std::vector<Target> randomTargets() const;
+    bool trailTakesTouches() const;
     void randomTouch();
     void takeScreenshot(const QString& file);
     // Runs the Qt event loop for up to `ms` real milliseconds.
@@ -78,4 +83,5 @@ private:
     std::vector<InputEvent> events_;
     QPoint pointer_;
     std::mt19937 random_;
+    std::optional<QPoint> held_;  // where the random subject's finger rests
 };

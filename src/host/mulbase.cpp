@@ -656,6 +656,7 @@ bool MulBase::pressPaintedControl(QPoint p) {
                 spot->mouseUp(spot->toLocal(p));
             } else {
                 pendingClick_ = spot;
+                pendingClickPressUs_ = now;
             }
         } else if (auto* matrix = qobject_cast<TMatrixControl*>(c)) {
             matrix->mouseDown(matrix->toLocal(p));
@@ -672,7 +673,13 @@ void MulBase::pointerUp(QPoint p, std::optional<qint64> eventTimeUs) {
         captured_ = nullptr;
         if (auto* spot = qobject_cast<TTappingSpot*>(c)) {
             spot->mouseUp(spot->toLocal(p));
-            if (pendingClick_ == spot && spot->isVisible() && spot->hitTest(p)) spot->click();
+            if (pendingClick_ == spot && spot->isVisible() && spot->hitTest(p)) {
+                // A tap is the finger touching the spot: its click, reported on release, is
+                // timed from the press that began it, as a double click (reported on the
+                // second press) is, so the intervals between taps are press to press.
+                const InputMoment tap(*this, pendingClickPressUs_);
+                spot->click();
+            }
         }
         pendingClick_ = nullptr;
     }

@@ -242,6 +242,7 @@ private:
     Handler colorSpotPress_;
     PaintedControl* captured_ = nullptr;     // the painted control that took the last press
     TTappingSpot* pendingClick_ = nullptr;   // a spot whose release will be a click
+    qint64 pendingClickPressUs_ = 0;         // when the press of that click happened
     qint64 lastSpotPressUs_ = -1;
     PaintedControl* lastSpotPressed_ = nullptr;
 

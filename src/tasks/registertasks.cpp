@@ -3,6 +3,8 @@
 #include "choice/choice.h"
 #include "choice/choicedemo.h"
 #include "choice/choiceexample.h"
+#include "choicert/choicert.h"
+#include "choicert/choicertdemo.h"
 #include "digitspan/vds.h"
 #include "digitspan/vdsdemo.h"
 #include "digitspan/vdstool.h"
@@ -18,6 +20,14 @@
 #include "vit/vitdemo.h"
 #include "workmem/workmemdemo.h"
 #include "workmem/workmemtest.h"
+#include "sat/sat.h"
+#include "sat/satdemo.h"
+#include "tapping/fulltappdemo.h"
+#include "tapping/tappconsistency.h"
+#include "tapping/tappdemo.h"
+#include "tapping/tapping.h"
+#include "tapping/tapping2.h"
+#include "tapping/trivialtappdemo.h"
 
 void registerTaskClasses(ClassRegistry& r) {
     r.add<TQVDS>(QStringLiteral("TQVDS"));
@@ -42,4 +52,20 @@ void registerTaskClasses(ClassRegistry& r) {
 
     r.add<TQWorkMemDemo>(QStringLiteral("TQWorkMemDemo"));
     r.add<TQWorkMemTest>(QStringLiteral("TQWorkMemTest"));
+    // finger tapping
+    r.add<TQTrivialTappDemo>(QStringLiteral("TQTrivialTappDemo"));
+    r.add<TQTappDemo>(QStringLiteral("TQTappDemo"));
+    r.add<TQFullTappDemo>(QStringLiteral("TQFullTappDemo"));
+    r.add<TQShortTappDemo>(QStringLiteral("TQShortTappDemo"));
+    r.add<TQTapping>(QStringLiteral("TQTapping"));
+    r.add<TQTapping2>(QStringLiteral("TQTapping2"));
+    r.add<TQTappConsistency>(QStringLiteral("TQTappConsistency"));
+
+    // choice reaction time
+    r.add<TQChoiceRTDemo>(QStringLiteral("TQChoiceRTDemo"));
+    r.add<TQChoiceRT>(QStringLiteral("TQChoiceRT"));
+
+    // switching of attention
+    r.add<TQSATdemo>(QStringLiteral("TQSATdemo"));
+    r.add<TQSAT>(QStringLiteral("TQSAT"));
 }

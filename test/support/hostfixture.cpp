@@ -168,6 +168,30 @@ QStringList HostTest::takeLog() {
     return out;
 }
 
+void HostTest::openSession(const QString& subject, const QString& version) {
+    ScriptedDialogs::Answer session;
+    session.formClass = QStringLiteral("TIniForm");
+    session.result = modal::Ok;
+    session.fields = {{QStringLiteral("edSubject"), subject}, {QStringLiteral("lbVersion"), version}};
+    dialogs().queue(session);
+    ASSERT_TRUE(host().StartSession());
+}
+
+QStringList HostTest::framesEntered() const {
+    QStringList out;
+    for (const QString& line : logTexts_)
+        if (line.startsWith(QStringLiteral("Go to frame: \""))) out << line.mid(14, line.size() - 16);
+    return out;
+}
+
+QStringList HostTest::resultsOf(const QString& section) const {
+    QStringList out;
+    for (const QString& line : results_)
+        if (line.section(QLatin1Char('\t'), 0, 0) == section)
+            out << line.section(QLatin1Char('\t'), 1, 1) + QLatin1Char('=') + line.section(QLatin1Char('\t'), 2);
+    return out;
+}
+
 void writeSilentWav(const QString& path, int ms, int rate) {
     const std::vector<qint16> samples(size_t(qint64(rate) * ms / 1000), 0);
     QString error;

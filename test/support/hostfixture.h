@@ -70,6 +70,13 @@ protected:
     QStringList takeLog();
     QStringList log() const { return logTexts_; }
     QStringList results() const { return results_; }
+    // Opens a supervised session as the operator would: subject `subject`, session list item
+    // `version` ("1" or "2") chosen on the session form.
+    void openSession(const QString& subject, const QString& version = QStringLiteral("1"));
+    // Names of the steps entered so far ("Go to frame" lines of the log), in order.
+    QStringList framesEntered() const;
+    // The name of the current step, or empty.
+    QString currentStep() { return host().currentFrame() ? host().currentFrame()->Name() : QString(); }
     // Results lines of `section`, as "key=value".
     QStringList resultsOf(const QString& section) const;
 
