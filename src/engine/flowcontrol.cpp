@@ -1,5 +1,6 @@
 #include "flowcontrol.h"
 
+#include "memotext.h"
 #include "results.h"
 #include "scheduler.h"
 
@@ -42,9 +43,7 @@ void TQWrittenInfo::Present(QBase* host, Handler onTimeout, Handler onContinue, 
 
     host->ClearScreen();
     host->SetInstruction(QString());
-    QString text;
-    for (const QString& line : infoText_) text += line + QLatin1Char('\n');
-    host->SetMemo(text, textBottom_);
+    host->SetMemo(memoLines(infoText_), textBottom_);
     showButtons(true);
 
     const PercentRect strip = promptPos_->rect();

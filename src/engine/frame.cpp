@@ -92,7 +92,7 @@ void TQTransit::Proceed() {
 TQFrame::TQFrame(QObject* owner) : TQFrameBase(owner), transit_(new TQTransit(this)) {}
 
 void TQFrame::Run(QBase* host, bool skipIntro) {
-    if (TQFrame* r = resetOnEntry_) r->Reset();
+    if (TQFrame* r = resetOnEntry_) r->ResetFor(host);
     host_ = host;
     running_ = true;
     ++runSerial_;

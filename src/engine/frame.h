@@ -118,6 +118,12 @@ public:
     void Run(QBase* host, bool skipIntro) override;
     void Stop() override;
     virtual void Reset() {}
+    // Reset on behalf of another step or the session's start: a step that has not run yet
+    // learns the window it will run on first, since resetting may mean rewriting its files.
+    void ResetFor(QBase* host) {
+        if (!host_) host_ = host;
+        Reset();
+    }
     virtual void DoRun();
     virtual void SoundDone() {}
     // Hands over to the next step. A step finishes once per Run: a second call (a late tap,

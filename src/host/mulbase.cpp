@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -462,7 +463,7 @@ bool MulBase::StartSession() {
         }
         if (!askInitialForm()) return false;
     }
-    if (form_) form_->ResetFrames();
+    if (form_) form_->ResetFrames(this);
     results_ = QStringList();
     log_.clear();
     if (!demonstrationMode()) {
@@ -782,27 +783,48 @@ void MulBase::StopPlay() {
 
 void MulBase::RecordSound(const QString& fileName) {
     Log(QStringLiteral("RecordSound: \"%1\".").arg(fileName));
-    const QString path = services_.newFilePath
-                             ? services_.newFilePath(fileName)
-                             : QDir(services_.dataDir).filePath(QString(fileName).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    const QString path = newFilePath(fileName);
     MediaError error;
     if (!services_.media->startRecording(path, error)) {
-        checkError(error);
+        recordingFailed(QStringLiteral("The recording \"%1\" could not be started").arg(fileName), error);
         return;
     }
     recording_ = true;
+    recordingName_ = fileName;
 }
 
 void MulBase::StopRecording() {
     if (!recording_) return;
+    recording_ = false;
     if (services_.media->isRecording()) {
         Log(QStringLiteral("StopRecording Active"));
         MediaError error;
-        if (!services_.media->stopRecording(error)) checkError(error);
+        if (services_.media->stopRecording(error))
+            Log(QStringLiteral("Recording saved: \"%1\".").arg(recordingName_));
+        else
+            recordingFailed(QStringLiteral("The recording \"%1\" could not be saved").arg(recordingName_), error);
     } else {
         Log(QStringLiteral("StopRecording Passive"));
     }
-    recording_ = false;
+}
+
+void MulBase::recordingFailed(const QString& what, const MediaError& error) {
+    // The test goes on without it; the operator has to know that this answer is missing.
+    checkError(error);
+    const QString text = QStringLiteral("%1: %2").arg(what, error.text);
+    Log(text);
+    services_.dialogs->message(text, QStringLiteral("Error"), MessageIcon::Error, MessageButtons::Ok);
+}
+
+std::optional<QString> MulBase::existingFile(const QString& name) {
+    const QString path = services_.resolveFile ? services_.resolveFile(name) : QDir(services_.dataDir).filePath(name);
+    if (!QFileInfo(path).isFile()) return std::nullopt;
+    return path;
+}
+
+QString MulBase::newFilePath(const QString& name) {
+    return services_.newFilePath ? services_.newFilePath(name)
+                                 : QDir(services_.dataDir).filePath(QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')));
 }
 
 // ---- painted controls ---------------------------------------------------------------------------

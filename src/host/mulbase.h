@@ -123,6 +123,8 @@ public:
     Platform& platform() override { return *services_.platform; }
     AnswerTally& tally() override { return tally_; }
     qint64 inputTime() override;
+    std::optional<QString> existingFile(const QString& name) override;
+    QString newFilePath(const QString& name) override;
 
     // ---- the window's own operations ----------------------------------------------------------
     void setControlForm(ControlForm* form);
@@ -197,6 +199,8 @@ private:
     static constexpr int kSequenceSpots = 9;  // Spot1..Spot9 answer to a..i
     void playFileNotify(quint64 generation);
     void checkError(const MediaError& error);
+    // A recording that could not be made or saved: logged, and told to the operator.
+    void recordingFailed(const QString& what, const MediaError& error);
 
     Services services_;
     ScreenModel model_;
@@ -214,6 +218,7 @@ private:
     Handler soundDone_;
     quint64 playGeneration_ = 0;
     bool recording_ = false;
+    QString recordingName_;
 
     // spot sequence
     struct SpotSequence {

@@ -28,6 +28,14 @@
 #include "tapping/tapping.h"
 #include "tapping/tapping2.h"
 #include "tapping/trivialtappdemo.h"
+#include "maze/maze.h"
+#include "maze/mazedemo.h"
+#include "recall/microphonetest.h"
+#include "recall/plainrecording.h"
+#include "recall/recall.h"
+#include "recall/recall2.h"
+#include "recall/recall3.h"
+#include "recall/recalldemo.h"
 
 void registerTaskClasses(ClassRegistry& r) {
     r.add<TQVDS>(QStringLiteral("TQVDS"));
@@ -68,4 +76,15 @@ void registerTaskClasses(ClassRegistry& r) {
     // switching of attention
     r.add<TQSATdemo>(QStringLiteral("TQSATdemo"));
     r.add<TQSAT>(QStringLiteral("TQSAT"));
+    // Spoken answers: word-list learning and recall, the microphone check, fluency.
+    r.add<TQMicrophoneTest>(QStringLiteral("TQMicrophoneTest"));
+    r.add<TQPlainRecording>(QStringLiteral("TQPlainRecording"));
+    r.add<TQRecall>(QStringLiteral("TQRecall"));
+    r.add<TQRecall2>(QStringLiteral("TQRecall2"));
+    r.add<TQRecall3>(QStringLiteral("TQRecall3"));
+    r.add<TQRecallDemo>(QStringLiteral("TQRecallDemo"));
+
+    // The hidden-path maze.
+    r.add<TQMazeDemo>(QStringLiteral("TQMazeDemo"));
+    r.add<TQMaze>(QStringLiteral("TQMaze"));
 }
