@@ -128,14 +128,6 @@ void HostTest::touch(QPoint p) {
     clock().runPosted();
 }
 
-QStringList HostTest::resultsOf(const QString& section) const {
-    QStringList out;
-    for (const QString& line : results_)
-        if (line.section(QLatin1Char('\t'), 0, 0) == section)
-            out << line.section(QLatin1Char('\t'), 1, 1) + QLatin1Char('=') + line.section(QLatin1Char('\t'), 2);
-    return out;
-}
-
 void HostTest::pressContinue() {
     auto offered = [this] {
         const ButtonItem& b = screen().buttons[1];
@@ -145,20 +137,8 @@ void HostTest::pressContinue() {
     touch(screen().buttons[1].bounds.center());
 }
 
-QStringList HostTest::framesEntered() const {
-    QStringList out;
-    for (const QString& line : logTexts_)
-        if (line.startsWith(QStringLiteral("Go to frame: "))) out << line.mid(14, line.size() - 16);
-    return out;
-}
-
 void HostTest::startSessionAt(const QString& name) {
-    ScriptedDialogs::Answer session;
-    session.formClass = QStringLiteral("TIniForm");
-    session.result = modal::Ok;
-    session.fields = {{QStringLiteral("edSubject"), QStringLiteral("S7")}, {QStringLiteral("lbVersion"), QStringLiteral("1")}};
-    dialogs().queue(session);
-    ASSERT_TRUE(host().StartSession());
+    openSession(QStringLiteral("S7"));
     start(qobject_cast<TQFrameBase*>(form().component(name)));
 }
 
@@ -181,14 +161,6 @@ QStringList HostTest::framesEntered() const {
     QStringList out;
     for (const QString& line : logTexts_)
         if (line.startsWith(QStringLiteral("Go to frame: \""))) out << line.mid(14, line.size() - 16);
-    return out;
-}
-
-QStringList HostTest::resultsOf(const QString& section) const {
-    QStringList out;
-    for (const QString& line : results_)
-        if (line.section(QLatin1Char('\t'), 0, 0) == section)
-            out << line.section(QLatin1Char('\t'), 1, 1) + QLatin1Char('=') + line.section(QLatin1Char('\t'), 2);
     return out;
 }
 

@@ -53,8 +53,6 @@ protected:
 
     // The repeat-or-continue screen of a test's flow control: waits for it and presses CONTINUE.
     void pressContinue();
-    // The names of the steps entered so far, in order.
-    QStringList framesEntered() const;
     // Opens a supervised session for subject S7 (version 1) and enters the step `name` of the
     // loaded battery.
     void startSessionAt(const QString& name);
