@@ -9,6 +9,9 @@
 #include "engine/classregistry.h"
 #include "malingering/maldemo.h"
 #include "malingering/malingring.h"
+#include "mchoice/mchoice.h"
+#include "mchoice/mexample.h"
+#include "mchoice/name.h"
 
 void registerTaskClasses(ClassRegistry& r) {
     r.add<TQVDS>(QStringLiteral("TQVDS"));
@@ -21,4 +24,8 @@ void registerTaskClasses(ClassRegistry& r) {
 
     r.add<TQMalDemo>(QStringLiteral("TQMalDemo"));
     r.add<TQMalingring>(QStringLiteral("TQMalingring"));
+
+    r.add<TQMChoice>(QStringLiteral("TQMChoice"));
+    r.add<TQMExample>(QStringLiteral("TQMExample"));
+    r.add<TQName>(QStringLiteral("TQName"));
 }
