@@ -9,6 +9,7 @@
 #include "engine/classregistry.h"
 #include "malingering/maldemo.h"
 #include "malingering/malingring.h"
+#include "matrix/mathscreen.h"
 #include "mchoice/mchoice.h"
 #include "mchoice/mexample.h"
 #include "mchoice/name.h"
@@ -28,4 +29,6 @@ void registerTaskClasses(ClassRegistry& r) {
     r.add<TQMChoice>(QStringLiteral("TQMChoice"));
     r.add<TQMExample>(QStringLiteral("TQMExample"));
     r.add<TQName>(QStringLiteral("TQName"));
+
+    r.add<TQMath>(QStringLiteral("TQMath"));
 }
