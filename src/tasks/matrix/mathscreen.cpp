@@ -29,6 +29,17 @@ void TQMath::DoRun() {
     QStringList setup = puzzle_;
     for (int r = 6; r < kCells; ++r) setup << puzzle_[r].left(6) + QStringLiteral("   ");
     host()->SetMatrix(setup, PercentRect{30, 5, 70, 85});
-    host()->SetButton(0, QStringLiteral("OK"), PercentRect{40, 90, 60, 100}, Handler(this, [this](QObject*) { Finish(); }), -1,
+    host()->SetButton(0, QStringLiteral("OK"), PercentRect{40, 90, 60, 100}, Handler(this, &TQMath::Done), -1,
                       colors::Black);
+}
+
+void TQMath::Done() {
+    if (!isRunning()) return;
+    host()->HideMatrix();
+    Finish();
+}
+
+void TQMath::Stop() {
+    if (host()) host()->HideMatrix();
+    TQFrame::Stop();
 }

@@ -14,6 +14,7 @@ public:
     explicit TQMath(QObject* owner = nullptr);
 
     void DoRun() override;
+    void Stop() override;
 
     const QStringList& puzzle() const { return puzzle_; }
     // Kept as exactly nine rows of nine cells: extra rows and cells are dropped, missing ones
@@ -21,5 +22,8 @@ public:
     void setPuzzle(const QStringList& rows);
 
 private:
+    // OK: the board goes with the step (clearing the screen would leave it up).
+    void Done();
+
     QStringList puzzle_;
 };

@@ -54,6 +54,22 @@ TEST_F(MatrixScreen, TheBoardShowsThePuzzleAndOkEndsTheStepWithoutRecordingIt) {
     touch(screen().buttons[0].bounds.center());
     EXPECT_EQ(finished, 1);
     EXPECT_TRUE(results().isEmpty());
+    // The board goes with the step: the next screen neither shows it nor lets it be changed.
+    EXPECT_FALSE(screen().matrix.isVisible());
+    touch(board.topLeft() + QPoint(board.width() * 17 / 18, board.height() * 17 / 18));
+    EXPECT_EQ(host().GetMatrix()[8], QStringLiteral("OXOXOXOXX"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MatrixScreen, StopTakesTheBoardAway) {
+    auto* m = add<TQMath>(QStringLiteral("Matrix"));
+    start(m);
+    ASSERT_TRUE(screen().matrix.isVisible());
+    m->Stop();
+    EXPECT_FALSE(screen().matrix.isVisible());
 }
 
 }  // namespace
