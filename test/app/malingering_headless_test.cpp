@@ -9,18 +9,7 @@ namespace {
 class EffortCheckProgram : public HeadlessProgram {};
 
 TEST_F(EffortCheckProgram, RightWrongAndUnansweredItems) {
-    const QStringList args = battery(QStringLiteral(R"(edition: EffortRun
-Tag: 1
-components:
-  - name: WelcomeScreen
-    class: TQInfo
-    Timeout: 1
-    ButtonVisible: false
-    NextFrame: Start
-  - name: Start
-    class: TQStart
-    SkipThis: true
-    NextFrame: MALtest1
+    const QStringList args = sessionBattery(QStringLiteral("MALtest1"), QStringLiteral(R"(
   - name: Right
     class: TQFlash
     Caption: CORRECT

@@ -11,18 +11,7 @@ namespace {
 class MatrixProgram : public HeadlessProgram {};
 
 TEST_F(MatrixProgram, TheBoardIsFilledInAndOkEndsTheStep) {
-    QStringList args = battery(QStringLiteral(R"(edition: MatrixRun
-Tag: 1
-components:
-  - name: WelcomeScreen
-    class: TQInfo
-    Timeout: 1
-    ButtonVisible: false
-    NextFrame: Start
-  - name: Start
-    class: TQStart
-    SkipThis: true
-    NextFrame: Matrix
+    QStringList args = sessionBattery(QStringLiteral("Matrix"), QStringLiteral(R"(
   - name: Matrix
     class: TQMath
     Caption: Complete the pattern in the red corner.

@@ -9,18 +9,7 @@ namespace {
 class MultipleChoiceProgram : public HeadlessProgram {};
 
 TEST_F(MultipleChoiceProgram, AnswerTimeOutRevealAndNames) {
-    const QStringList args = battery(QStringLiteral(R"(edition: QuestionRun
-Tag: 1
-components:
-  - name: WelcomeScreen
-    class: TQInfo
-    Timeout: 1
-    ButtonVisible: false
-    NextFrame: Start
-  - name: Start
-    class: TQStart
-    SkipThis: true
-    NextFrame: Fruit
+    const QStringList args = sessionBattery(QStringLiteral("Fruit"), QStringLiteral(R"(
   - name: TrLate
     class: TQTransit
     NextFrame: FruitPractice
