@@ -36,6 +36,10 @@
 #include "recall/recall2.h"
 #include "recall/recall3.h"
 #include "recall/recalldemo.h"
+#include "matrix/mathscreen.h"
+#include "mchoice/mchoice.h"
+#include "mchoice/mexample.h"
+#include "mchoice/name.h"
 
 void registerTaskClasses(ClassRegistry& r) {
     r.add<TQVDS>(QStringLiteral("TQVDS"));
@@ -87,4 +91,10 @@ void registerTaskClasses(ClassRegistry& r) {
     // The hidden-path maze.
     r.add<TQMazeDemo>(QStringLiteral("TQMazeDemo"));
     r.add<TQMaze>(QStringLiteral("TQMaze"));
+
+    r.add<TQMChoice>(QStringLiteral("TQMChoice"));
+    r.add<TQMExample>(QStringLiteral("TQMExample"));
+    r.add<TQName>(QStringLiteral("TQName"));
+
+    r.add<TQMath>(QStringLiteral("TQMath"));
 }

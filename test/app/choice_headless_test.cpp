@@ -10,18 +10,7 @@ class ChoiceProgram : public HeadlessProgram {};
 
 TEST_F(ChoiceProgram, ScoredTestAnswersTimeOutsAndTheAbort) {
     writeSilentWav(QDir(batteryDir.path()).filePath(QStringLiteral("Beep.wav")), 100);
-    const QStringList args = battery(QStringLiteral(R"(edition: ChoiceRun
-Tag: 1
-components:
-  - name: WelcomeScreen
-    class: TQInfo
-    Timeout: 1
-    ButtonVisible: false
-    NextFrame: Start
-  - name: Start
-    class: TQStart
-    SkipThis: true
-    NextFrame: SpotTheWordTest1
+    const QStringList args = sessionBattery(QStringLiteral("SpotTheWordTest1"), QStringLiteral(R"(
   - name: SpotTheWordTest1
     class: TQChoice
     Caption: Touch the real word.
@@ -110,18 +99,7 @@ components:
 
 TEST_F(ChoiceProgram, PracticeRightWrongAndTheTimeOutThatEndsIt) {
     writeSilentWav(QDir(batteryDir.path()).filePath(QStringLiteral("Beep.wav")), 100);
-    const QStringList args = battery(QStringLiteral(R"(edition: ChoiceRun
-Tag: 1
-components:
-  - name: WelcomeScreen
-    class: TQInfo
-    Timeout: 1
-    ButtonVisible: false
-    NextFrame: Start
-  - name: Start
-    class: TQStart
-    SkipThis: true
-    NextFrame: SpotTheWordPrac
+    const QStringList args = sessionBattery(QStringLiteral("SpotTheWordPrac"), QStringLiteral(R"(
   - name: Correct
     class: TQFlash
     Caption: That was CORRECT answer.

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 struct RunResult {
@@ -57,6 +58,16 @@ protected:
         EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(yaml.toUtf8());
         return {QStringLiteral("--battery"), batteryDir.path()};
+    }
+    // A battery whose welcome screen opens a session at once (Tag 1: nothing is saved) and
+    // goes on to `first`, one of the components given (YAML list entries).
+    QStringList sessionBattery(const QString& first, const QString& components) {
+        return battery(QStringLiteral("edition: Run\nTag: 1\ncomponents:\n"
+                                      "  - name: WelcomeScreen\n    class: TQInfo\n    Timeout: 1\n    ButtonVisible: false\n"
+                                      "    NextFrame: Start\n"
+                                      "  - name: Start\n    class: TQStart\n    SkipThis: true\n    NextFrame: %1\n")
+                           .arg(first) +
+                       components);
     }
     QTemporaryDir work;
     QTemporaryDir batteryDir;

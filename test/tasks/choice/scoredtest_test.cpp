@@ -163,3 +163,23 @@ TEST_F(ScoredChoice, StopLeavesNoTimerAndTakesNoMoreTaps) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScoredChoice, StoredItemsWithoutOptionsAndAnswersThatAreNoNumbersStopTheLoadAtTheirLine) {
+    struct Case {
+        const char* component;
+        const char* error;
+    };
+    for (const Case& c : {Case{"  - name: SpotTheWordTest1\n    class: TQChoice\n    QuestionData:\n      - \";bread;glot\"\n      - bread glot\n",
+                               "battery.yaml:7: TQChoice.QuestionData: the item \"bread glot\" has no options: each option follows a \";\""},
+                          Case{"  - name: STWdemo\n    class: TQChoiceDemo\n    DemoQuestion: bread\n",
+                               "battery.yaml:5: TQChoiceDemo.DemoQuestion: the item \"bread\" has no options: each option follows a \";\""},
+                          Case{"  - name: SpotTheWordPrac\n    class: TQChoiceExample\n    AnswerData: [\"1\", \"first\"]\n",
+                               "battery.yaml:5: TQChoiceExample.AnswerData: the answer \"first\" is not an option number"}}) {
+        const QString error = batteryError(QStringLiteral("edition: TestBattery\ncomponents:\n") + QString::fromLatin1(c.component));
+        EXPECT_EQ(error.section(QLatin1Char('/'), -1), QString::fromLatin1(c.error));
+    }
+}
+
+}  // namespace
