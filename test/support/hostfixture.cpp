@@ -116,6 +116,20 @@ QStringList HostTest::resultsOf(const QString& section) const {
     return out;
 }
 
+void HostTest::writeNarrations(std::initializer_list<int> lengthsMs) {
+    int n = 0;
+    for (int ms : lengthsMs) writeSilentWav(dataPath(QStringLiteral("n%1.wav").arg(++n)), ms);
+}
+
+void HostTest::expectStopEndsTheDemonstration(TQFrameBase* demonstration) {
+    ASSERT_TRUE(waitUntil([this] { return screen().sprite.IsShown(); })) << "the hand never came";
+    demonstration->Stop();
+    const qsizetype lines = logTexts_.size();
+    advance(60000);
+    EXPECT_FALSE(screen().sprite.IsShown());
+    EXPECT_EQ(logTexts_.size(), lines) << "the demonstration went on after Stop";
+}
+
 void HostTest::start(TQFrameBase* frame) {
     host().StartFrame(frame);
     clock().runPosted();

@@ -64,6 +64,12 @@ protected:
     QStringList watch(qint64 ms, const std::function<QStringList()>& state, const QString& logFilter = QString(),
                       const std::function<bool()>& until = nullptr);
 
+    // Writes silent narration files n1.wav, n2.wav ... in the data folder, of these lengths.
+    void writeNarrations(std::initializer_list<int> lengthsMs);
+    // Stops `demonstration` once its hand is on screen and checks that the hand goes and that
+    // nothing of the step goes on afterwards.
+    void expectStopEndsTheDemonstration(TQFrameBase* demonstration);
+
     // Session-log texts since the last call of takeLog() (time stamps removed).
     QStringList takeLog();
     QStringList log() const { return logTexts_; }

@@ -13,7 +13,7 @@ namespace {
 class Demonstration : public DigitSpanTest {
 protected:
     TQVDSdemo* makeDemo(bool reversed, bool shortDemo = false) {
-        for (int i = 1; i <= 5; ++i) writeSilentWav(dataPath(QStringLiteral("n%1.wav").arg(i)), 1000 * i);
+        writeNarrations({1000, 2000, 3000, 4000, 5000});
         auto* d = add<TQVDSdemo>(QStringLiteral("RVDSdemo"));
         d->setProperty("ExampleSequence", QStringLiteral("194"));
         d->setProperty("Reversed", reversed);
@@ -79,13 +79,8 @@ TEST_F(Demonstration, ShortDemoEndsWithTheHandNarration) {
 TEST_F(Demonstration, StopTakesTheHandAway) {
     TQVDSdemo* d = makeDemo(true);
     start(d);
-    ASSERT_TRUE(waitUntil([this] { return screen().sprite.IsShown(); }));
-    d->Stop();
-    const int lines = log().size();
-    advance(60000);
-    EXPECT_FALSE(screen().sprite.IsShown());
+    expectStopEndsTheDemonstration(d);
     EXPECT_EQ(finishedAt, -1);
-    EXPECT_EQ(log().size(), lines);
 }
 
 TEST_F(Demonstration, IllustrationShowsTheKeypadForItsDuration) {

@@ -11,8 +11,7 @@ class SovmDemonstration : public SovmTest {
 protected:
     // The battery's demonstration timing; narrations n1..n4 of 8, 2, 6 and 3 seconds.
     TQSovmDemo* makeDemo(bool shortDemo = false) {
-        const int lengths[] = {8000, 2000, 6000, 3000};
-        for (int i = 1; i <= 4; ++i) writeSilentWav(dataPath(QStringLiteral("n%1.wav").arg(i)), lengths[i - 1]);
+        writeNarrations({8000, 2000, 6000, 3000});
         auto* d = add<TQSovmDemo>(QStringLiteral("SOVMdemo"));
         d->setProperty("SoundFile", QStringLiteral("n1.wav"));
         d->setProperty("SoundFile2", QStringLiteral("n2.wav"));
@@ -75,13 +74,8 @@ TEST_F(SovmDemonstration, TheShortVersionEndsWithItsNarrationEvenALongOne) {
 TEST_F(SovmDemonstration, StopTakesTheHandAwayAndEndsEverything) {
     TQSovmDemo* d = makeDemo();
     start(d);
-    ASSERT_TRUE(waitUntil([this] { return screen().sprite.IsShown(); }));
-    d->Stop();
-    const int lines = log().size();
-    advance(60000);
-    EXPECT_FALSE(screen().sprite.IsShown());
+    expectStopEndsTheDemonstration(d);
     EXPECT_EQ(finishedAt, -1);
-    EXPECT_EQ(log().size(), lines);
 }
 
 }  // namespace

@@ -11,10 +11,10 @@ protected:
     SovmTest() { writeSilentWav(dataPath(QStringLiteral("Beep.wav")), 300); }
 
     // "a lit" for each square of the board lit now.
-    QStringList litSquares() const {
+    QStringList litSquares() {
         QStringList lit;
         for (int i = 0; i < 9; ++i)
-            if (screen_().spots[i].visible && screen_().spots[i].color == colors::Red) lit << QStringLiteral("%1 lit").arg(QChar('a' + i));
+            if (screen().spots[i].visible && screen().spots[i].color == colors::Red) lit << QStringLiteral("%1 lit").arg(QChar('a' + i));
         return lit;
     }
     QPoint square(QChar letter) { return screen().spots[letter.toLatin1() - 'a'].bounds.center(); }
@@ -43,7 +43,4 @@ protected:
         }
         ASSERT_TRUE(waitUntil([this, scored] { return host().tally().TallyTrials > scored; })) << "the trial never ended";
     }
-
-private:
-    const ScreenModel& screen_() const { return const_cast<SovmTest*>(this)->screen(); }
 };

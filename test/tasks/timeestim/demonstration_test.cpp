@@ -10,8 +10,7 @@ namespace {
 class TimeEstimDemonstration : public TimeEstimTest {
 protected:
     TQTimeEstimDemo* makeDemo(int duration, int secondNarrationMs) {
-        writeSilentWav(dataPath(QStringLiteral("n1.wav")), 1000);
-        writeSilentWav(dataPath(QStringLiteral("n2.wav")), secondNarrationMs);
+        writeNarrations({1000, secondNarrationMs});
         auto* d = add<TQTimeEstimDemo>(QStringLiteral("TEdemo"));
         d->setProperty("Duration", duration);
         d->setProperty("SoundFile", QStringLiteral("n1.wav"));
@@ -42,10 +41,7 @@ TEST_F(TimeEstimDemonstration, TheSpotThenTheHandOnTheRightNumber) {
 TEST_F(TimeEstimDemonstration, StopTakesTheHandAway) {
     TQTimeEstimDemo* d = makeDemo(2000, 6000);
     start(d);
-    ASSERT_TRUE(waitUntil([this] { return screen().sprite.IsShown(); }));
-    d->Stop();
-    advance(60000);
-    EXPECT_FALSE(screen().sprite.IsShown());
+    expectStopEndsTheDemonstration(d);
     EXPECT_EQ(finishedAt, -1);
 }
 

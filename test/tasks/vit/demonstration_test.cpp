@@ -10,8 +10,7 @@ namespace {
 class VitDemonstration : public VitTest {
 protected:
     TQVITdemo* makeDemo(VITAnswer::Answer answer, int secondNarrationMs) {
-        writeSilentWav(dataPath(QStringLiteral("n1.wav")), 2000);
-        writeSilentWav(dataPath(QStringLiteral("n2.wav")), secondNarrationMs);
+        writeNarrations({2000, secondNarrationMs});
         auto* d = add<TQVITdemo>(QStringLiteral("VIT1demo"));
         d->setProperty("Example", QStringLiteral("blue-yellow"));
         d->setProperty("CorrectAnswer", QVariant::fromValue(answer));
@@ -65,10 +64,7 @@ TEST_F(VitDemonstration, ALongNarrationIsWaitedForAndTheButtonsRecordNothing) {
 TEST_F(VitDemonstration, StopTakesTheHandAway) {
     TQVITdemo* d = makeDemo(VITAnswer::Text, 15000);
     start(d);
-    ASSERT_TRUE(waitUntil([this] { return screen().sprite.IsShown(); }));
-    d->Stop();
-    advance(60000);
-    EXPECT_FALSE(screen().sprite.IsShown());
+    expectStopEndsTheDemonstration(d);
     EXPECT_EQ(finishedAt, -1);
 }
 

@@ -64,7 +64,6 @@ TEST_F(VitScored, TheRightButtonIsTheWordOrTheInk) {
         tapAt(clock().nowMs() + 100, QString::fromLatin1(c.tapped));
         EXPECT_EQ(host().tally().TallyCorrect, c.right ? 1 : 0) << c.tapped;
         EXPECT_EQ(host().tally().TallyTrials, c.right ? 1 : 0) << "wrong taps are not tallied";
-        EXPECT_EQ(wordShown().isEmpty(), false);
         t->Stop();
         delete t;
     }

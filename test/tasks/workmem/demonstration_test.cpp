@@ -10,8 +10,7 @@ namespace {
 class WorkMemDemonstration : public WorkMemTest {
 protected:
     TQWorkMemDemo* makeDemo(const QString& sequence, bool shortDemo = false) {
-        const int lengths[] = {5000, 2000, 4000};
-        for (int i = 1; i <= 3; ++i) writeSilentWav(dataPath(QStringLiteral("n%1.wav").arg(i)), lengths[i - 1]);
+        writeNarrations({5000, 2000, 4000});
         writeSilentWav(dataPath(QStringLiteral("Sounds/Wait1.wav")), 3000);
         auto* d = add<TQWorkMemDemo>(QStringLiteral("WMemDemo"));
         d->setProperty("Sequence", sequence);
@@ -60,10 +59,7 @@ TEST_F(WorkMemDemonstration, WithoutATargetItEndsWithTheLetters) {
 TEST_F(WorkMemDemonstration, StopTakesTheHandAway) {
     TQWorkMemDemo* d = makeDemo(QStringLiteral("BCGDBBCGGD"));
     start(d);
-    ASSERT_TRUE(waitUntil([this] { return screen().sprite.IsShown(); }));
-    d->Stop();
-    advance(60000);
-    EXPECT_FALSE(screen().sprite.IsShown());
+    expectStopEndsTheDemonstration(d);
     EXPECT_EQ(finishedAt, -1);
 }
 
