@@ -2,59 +2,23 @@
 // and results lines it prints, its exit status, and its errors for bad input.
 
 #include "support/hostfixture.h"
+#include "support/programrun.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
 
-struct RunResult {
-    int exitCode = -1;
-    QStringList log, results;
-    QString errors;
-};
-
 class HeadlessProgram : public ::testing::Test {
 protected:
-    RunResult run(const QStringList& args, const QString& input = QString()) {
-        QStringList all = args;
-        if (!input.isNull()) {
-            QFile f(work.filePath(QStringLiteral("input.txt")));
-            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(input.toUtf8());
-            f.close();
-            all << QStringLiteral("--input") << f.fileName();
-        }
-        const QString logFile = work.filePath(QStringLiteral("log.txt")), resultsFile = work.filePath(QStringLiteral("results.txt"));
-        all << QStringLiteral("--headless") << QStringLiteral("--data-dir") << work.path() << QStringLiteral("--log") << logFile
-            << QStringLiteral("--results") << resultsFile;
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-        env.insert(QStringLiteral("LANG"), QStringLiteral("C"));
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(TESSIVOLTA_BINARY_DIR "/src/app/tessivolta"), all);
-        EXPECT_TRUE(p.waitForFinished(60000));
-        RunResult r;
-        r.exitCode = p.exitCode();
-        r.errors = QString::fromUtf8(p.readAllStandardError());
-        r.log = readLines(logFile);
-        r.results = readLines(resultsFile);
-        return r;
-    }
-    static QStringList readLines(const QString& path) {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) return {};
-        QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
-        if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-        return lines;
+    ProgramRun run(const QStringList& args, const QString& input = QString()) {
+        return runHeadless(QStringList(args) << QStringLiteral("--data-dir") << work.path(), work.path(), input);
     }
     QStringList tour() { return {QStringLiteral("--battery"), QStringLiteral(TESSIVOLTA_SOURCE_DIR "/test/app/data/tour")}; }
     QTemporaryDir work;
 };
 
 TEST_F(HeadlessProgram, PressesAndTimeOutsGiveTheExactLogAndResults) {
-    const RunResult r = run(tour(), QStringLiteral("1000 touch 50 75\n"));
+    const ProgramRun r = run(tour(), QStringLiteral("1000 touch 50 75\n"));
     EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
     const QStringList expectedLog{
         QStringLiteral("9h 0m 0s 200ms (0)\tStopPlay Default"),  // the welcome screen's intro ends
@@ -84,7 +48,7 @@ TEST_F(HeadlessProgram, PressesAndTimeOutsGiveTheExactLogAndResults) {
 }
 
 TEST_F(HeadlessProgram, ATimeOutWithAfterTimeoutTakesItsTransit) {
-    const RunResult r = run(tour() << QStringLiteral("--run-for") << QStringLiteral("6"));
+    const ProgramRun r = run(tour() << QStringLiteral("--run-for") << QStringLiteral("6"));
     EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
     const QStringList tail = r.log.mid(7, 6);
     EXPECT_EQ(tail, QStringList({
@@ -99,7 +63,7 @@ TEST_F(HeadlessProgram, ATimeOutWithAfterTimeoutTakesItsTransit) {
 }
 
 TEST_F(HeadlessProgram, BadInputStopsWithItsLineNumber) {
-    const RunResult r = run(tour(), QStringLiteral("# fine\n100 touch 50 75\n200 tuch 1 2\n"));
+    const ProgramRun r = run(tour(), QStringLiteral("# fine\n100 touch 50 75\n200 tuch 1 2\n"));
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_TRUE(r.errors.contains(QStringLiteral("line 3: unknown event \"tuch\""))) << r.errors.toStdString();
 }
@@ -109,7 +73,7 @@ TEST_F(HeadlessProgram, ABrokenBatteryNamesFileAndLine) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("edition: Broken\ncomponents:\n  - name: A\n    class: TQInfo\n    Timeout: never\n");
     f.close();
-    const RunResult r = run({QStringLiteral("--battery"), work.path()});
+    const ProgramRun r = run({QStringLiteral("--battery"), work.path()});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_TRUE(r.errors.contains(QStringLiteral("broken.yaml:5: TQInfo.Timeout expects a whole number"))) << r.errors.toStdString();
 }
@@ -119,10 +83,10 @@ TEST_F(HeadlessProgram, AWaitingBatterySaysSo) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("edition: Wait\nTag: 1\ncomponents:\n  - name: WelcomeScreen\n    class: TQInfo\n");
     f.close();
-    const RunResult r = run({QStringLiteral("--battery"), work.path()});
+    const ProgramRun r = run({QStringLiteral("--battery"), work.path()});
     EXPECT_EQ(r.exitCode, 3);
     EXPECT_TRUE(r.errors.contains(QStringLiteral("waiting for a response"))) << r.errors.toStdString();
-    const RunResult pressed = run({QStringLiteral("--battery"), work.path()}, QStringLiteral("700 touch 50 75\n"));
+    const ProgramRun pressed = run({QStringLiteral("--battery"), work.path()}, QStringLiteral("700 touch 50 75\n"));
     EXPECT_EQ(pressed.exitCode, 0) << pressed.errors.toStdString();
 }
 

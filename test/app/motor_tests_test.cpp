@@ -4,45 +4,17 @@
 // with a random subject and nothing wrong in the log.
 
 #include "support/hostfixture.h"
+#include "support/programrun.h"
 
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
 
-struct ProgramRun {
-    int exitCode = -1;
-    QStringList log, results;
-    QString errors;
-};
-
 class MotorTestsProgram : public ::testing::Test {
 protected:
-    ProgramRun run(QStringList args, const QString& input) {
-        QFile f(work.filePath(QStringLiteral("input.txt")));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(input.toUtf8());
-        f.close();
-        const QString logFile = work.filePath(QStringLiteral("log.txt")), resultsFile = work.filePath(QStringLiteral("results.txt"));
-        args << "--headless" << "--data-dir" << work.filePath(QStringLiteral("data")) << "--input" << f.fileName() << "--log" << logFile
-             << "--results" << resultsFile;
-        QProcess p;
-        p.start(QStringLiteral(TESSIVOLTA_BINARY_DIR "/src/app/tessivolta"), args);
-        EXPECT_TRUE(p.waitForFinished(120000));
-        ProgramRun r;
-        r.exitCode = p.exitCode();
-        r.errors = QString::fromUtf8(p.readAllStandardError());
-        r.log = lines(logFile);
-        r.results = lines(resultsFile);
-        return r;
-    }
-    static QStringList lines(const QString& path) {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) return {};
-        QStringList l = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
-        if (!l.isEmpty() && l.last().isEmpty()) l.removeLast();
-        return l;
+    ProgramRun run(const QStringList& args, const QString& input) {
+        return runHeadless(QStringList(args) << "--data-dir" << work.filePath(QStringLiteral("data")), work.path(), input);
     }
     static QStringList of(const QStringList& results, const QString& section) {
         QStringList out;
