@@ -649,12 +649,11 @@ bool MulBase::pressPaintedControl(QPoint p) {
             lastSpotPressUs_ = second ? -1 : now;
             spot->mouseDown(spot->toLocal(p));
             // A second press in quick succession is a double click, reported at once; its
-            // release is then no click.
+            // release is then no click, but still a release, when the finger comes up (the
+            // reaction-time base tells a lift from a finger put straight back by it).
             if (second) {
                 spot->dblClick();
-                captured_ = nullptr;
                 pendingClick_ = nullptr;
-                spot->mouseUp(spot->toLocal(p));
             } else {
                 pendingClick_ = spot;
                 pendingClickPressUs_ = now;

@@ -3,6 +3,7 @@
 
 #include "headlessprogram.h"
 #include "support/hostfixture.h"
+#include "support/programrun.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,7 +14,7 @@
 namespace {
 
 TEST_F(HeadlessProgram, PressesAndTimeOutsGiveTheExactLogAndResults) {
-    const RunResult r = run(tour(), QStringLiteral("1000 touch 50 75\n"));
+    const ProgramRun r = run(tour(), QStringLiteral("1000 touch 50 75\n"));
     EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
     const QStringList expectedLog{
         QStringLiteral("9h 0m 0s 200ms (0)\tStopPlay Default"),  // the welcome screen's intro ends
@@ -43,7 +44,7 @@ TEST_F(HeadlessProgram, PressesAndTimeOutsGiveTheExactLogAndResults) {
 }
 
 TEST_F(HeadlessProgram, ATimeOutWithAfterTimeoutTakesItsTransit) {
-    const RunResult r = run(tour() << QStringLiteral("--run-for") << QStringLiteral("6"));
+    const ProgramRun r = run(tour() << QStringLiteral("--run-for") << QStringLiteral("6"));
     EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
     const QStringList tail = r.log.mid(7, 6);
     EXPECT_EQ(tail, QStringList({
@@ -58,7 +59,7 @@ TEST_F(HeadlessProgram, ATimeOutWithAfterTimeoutTakesItsTransit) {
 }
 
 TEST_F(HeadlessProgram, BadInputStopsWithItsLineNumber) {
-    const RunResult r = run(tour(), QStringLiteral("# fine\n100 touch 50 75\n200 tuch 1 2\n"));
+    const ProgramRun r = run(tour(), QStringLiteral("# fine\n100 touch 50 75\n200 tuch 1 2\n"));
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_TRUE(r.errors.contains(QStringLiteral("line 3: unknown event \"tuch\""))) << r.errors.toStdString();
 }
@@ -68,7 +69,7 @@ TEST_F(HeadlessProgram, ABrokenBatteryNamesFileAndLine) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("edition: Broken\ncomponents:\n  - name: A\n    class: TQInfo\n    Timeout: never\n");
     f.close();
-    const RunResult r = run({QStringLiteral("--battery"), work.path()});
+    const ProgramRun r = run({QStringLiteral("--battery"), work.path()});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_TRUE(r.errors.contains(QStringLiteral("broken.yaml:5: TQInfo.Timeout expects a whole number"))) << r.errors.toStdString();
 }
@@ -78,10 +79,10 @@ TEST_F(HeadlessProgram, AWaitingBatterySaysSo) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("edition: Wait\nTag: 1\ncomponents:\n  - name: WelcomeScreen\n    class: TQInfo\n");
     f.close();
-    const RunResult r = run({QStringLiteral("--battery"), work.path()});
+    const ProgramRun r = run({QStringLiteral("--battery"), work.path()});
     EXPECT_EQ(r.exitCode, 3);
     EXPECT_TRUE(r.errors.contains(QStringLiteral("waiting for a response"))) << r.errors.toStdString();
-    const RunResult pressed = run({QStringLiteral("--battery"), work.path()}, QStringLiteral("700 touch 50 75\n"));
+    const ProgramRun pressed = run({QStringLiteral("--battery"), work.path()}, QStringLiteral("700 touch 50 75\n"));
     EXPECT_EQ(pressed.exitCode, 0) << pressed.errors.toStdString();
 }
 

@@ -136,7 +136,28 @@ TEST_F(TappingDemo, OlderDemoEndsAtItsDurationWhateverTheCount) {
     run(d);
     ASSERT_TRUE(waitUntil([this] { return !finishedAt.empty(); }, 30000));
     EXPECT_TRUE(timedLog().contains(QStringLiteral("5000 MoveHand to -48, 768.")));
-    EXPECT_EQ(timedLog().filter(QStringLiteral(" ClickHand")).size(), timedLog().filter(QRegularExpression("^[0-4]\\d{3} ClickHand$")).size());
+    // Taps until then, none after.
+    const qsizetype taps = timedLog().filter(QStringLiteral(" ClickHand")).size();
+    EXPECT_GT(taps, 3);
+    EXPECT_EQ(taps, timedLog().filter(QRegularExpression("^[0-4]\\d{3} ClickHand$")).size());
+}
+
+TEST_F(TappingDemo, OlderDemoWaitsForItsInstructionOnlyWhenThereIsOne) {
+    auto* d = add<TQTappDemo>(QStringLiteral("TAP3demo"));
+    d->setProperty("WaitTillSoundStops", true);
+    d->setProperty("Duration", 0);
+    d->setProperty("ClickQuota", 1);
+    recordTimes();
+    run(d);
+    ASSERT_TRUE(waitUntil([this] { return !finishedAt.empty(); }, 30000));  // no instruction: the hand starts at once
+    EXPECT_EQ(timedLog().filter(QStringLiteral(" ClickHand")).size(), 1);
+
+    timed_.clear();
+    finishedAt.clear();
+    d->setProperty("SoundFile", QStringLiteral("n2000.wav"));
+    run(d);
+    ASSERT_TRUE(waitUntil([this] { return !finishedAt.empty(); }, 30000));
+    EXPECT_TRUE(timedLog().filter(QRegularExpression("^\\d+ MoveHand to ")).first().startsWith(QStringLiteral("2000 ")));
 }
 
 TEST_F(TappingDemo, TrivialDemoShowsTheCircleWhileTheInstructionPlays) {

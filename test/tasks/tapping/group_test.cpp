@@ -42,3 +42,32 @@ TEST_F(TappingGroup, TitleDemonstrationPracticeAndBothHands) {
 }
 
 }  // namespace
+
+namespace {
+
+class RhythmGroup : public TappingTest, public ::testing::WithParamInterface<std::pair<const char*, int>> {};
+
+// The rhythm sequences the operator starts on their own: the demonstration, the offer to see
+// it again, then ten taps at the requested pace.
+TEST_P(RhythmGroup, DemonstrationThenTenTapsAtThePace) {
+    const auto [group, paceMs] = GetParam();
+    ControlForm& battery = loadBatteryFolder(stationBattery(), QStringLiteral("TControlFormBase"));
+    openSession(QStringLiteral("S7"));
+    start(qobject_cast<TQFrameBase*>(battery.component(QString::fromLatin1(group))));
+    ASSERT_TRUE(waitUntil([this] { return screen().buttons[1].visible && screen().buttons[1].caption == QStringLiteral("CONTINUE"); }));
+    touch(screen().buttons[1].bounds.center());
+    ASSERT_TRUE(waitUntil([this] { return spotTakesTaps(); }));
+    const QString test = currentStep();
+    for (int i = 0; i < 10; ++i) {
+        const QPoint p = screen().redSpot.bounds().center();
+        host().pointerDown(p);
+        host().pointerUp(p);
+        clock().runPosted();
+        if (i < 9) clock().advance(paceMs);
+    }
+    EXPECT_EQ(resultsOf(test), QStringList({QStringLiteral("AveragePause=%1").arg(paceMs), "StdevOfPause=0", "Timeout=no"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Station, RhythmGroup, ::testing::Values(std::pair<const char*, int>{"FC_TAP2", 1000}, std::pair<const char*, int>{"FC_TAP3", 6000}));
+
+}  // namespace
