@@ -272,7 +272,17 @@ private:
             object->setObjectName(name);
             described_.insert(name, QStringLiteral("%1:%2").arg(file_).arg(lineOf(nameNode)));
         }
-        return applyProperties(object, c);
+        return applyProperties(object, c) && checkAuthoring(object, c);
+    }
+
+    // A component may judge its own values where a wrong one is more than a wrong type (a
+    // word that is to name a file, say): a class with an invokable `QString authoringError()`
+    // answers a plain message, empty when all is well.
+    bool checkAuthoring(QObject* object, const YAML::Node& c) {
+        if (object->metaObject()->indexOfMethod("authoringError()") < 0) return true;
+        QString problem;
+        QMetaObject::invokeMethod(object, "authoringError", Qt::DirectConnection, Q_RETURN_ARG(QString, problem));
+        return problem.isEmpty() || fail(c, QStringLiteral("%1: %2").arg(object->objectName(), problem));
     }
 
     // Applies a map of published properties in the order the class publishes them, so a

@@ -815,15 +815,21 @@ void MulBase::recordingFailed(const QString& what, const MediaError& error) {
     services_.dialogs->message(text, QStringLiteral("Error"), MessageIcon::Error, MessageButtons::Ok);
 }
 
+namespace {
+// A battery name in the data folder, for a host set up without a resolver.
+QString inDataFolder(const QString& dataDir, const QString& name) {
+    return QDir(dataDir).filePath(QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')));
+}
+}  // namespace
+
 std::optional<QString> MulBase::existingFile(const QString& name) {
-    const QString path = services_.resolveFile ? services_.resolveFile(name) : QDir(services_.dataDir).filePath(name);
+    const QString path = services_.resolveFile ? services_.resolveFile(name) : inDataFolder(services_.dataDir, name);
     if (!QFileInfo(path).isFile()) return std::nullopt;
     return path;
 }
 
 QString MulBase::newFilePath(const QString& name) {
-    return services_.newFilePath ? services_.newFilePath(name)
-                                 : QDir(services_.dataDir).filePath(QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    return services_.newFilePath ? services_.newFilePath(name) : inDataFolder(services_.dataDir, name);
 }
 
 // ---- painted controls ---------------------------------------------------------------------------

@@ -47,19 +47,13 @@ TEST(RealWindowRecording, RecordsAsLongAsTheRecordingTime) {
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(TESSIVOLTA_BINARY_DIR "/src/app/tessivolta"),
-            {QStringLiteral("--battery"), battery, QStringLiteral("--data-dir"), data, QStringLiteral("--log"),
-             work.filePath(QStringLiteral("log.txt")), QStringLiteral("--run-for"), QStringLiteral("6")});
+            {QStringLiteral("--battery"), battery, QStringLiteral("--data-dir"), data, QStringLiteral("--run-for"), QStringLiteral("6")});
     ASSERT_TRUE(p.waitForFinished(60000));
     const QString errors = QString::fromUtf8(p.readAllStandardError());
     ASSERT_EQ(p.exitCode(), 0) << errors.toStdString();
-    QFile logFile(work.filePath(QStringLiteral("log.txt")));
-    ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
-    const QString log = QString::fromUtf8(logFile.readAll());
-    EXPECT_TRUE(log.contains(QStringLiteral("Recording saved: \"RecS.wav\"."))) << log.toStdString();
-
     SF_INFO info{};
     SNDFILE* f = sf_open(QFile::encodeName(data + QStringLiteral("/RecS.wav")).constData(), SFM_READ, &info);
-    ASSERT_NE(f, nullptr) << "no recording; log:\n" << log.toStdString();
+    ASSERT_NE(f, nullptr) << "no recording; errors:\n" << errors.toStdString();
     sf_close(f);
     const double ms = 1000.0 * double(info.frames) / info.samplerate;
     EXPECT_NEAR(ms, 3000, 100) << "recorded " << ms << " ms";

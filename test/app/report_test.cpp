@@ -136,8 +136,9 @@ TEST_F(StudyReport, EveryResultsLineOnceAndTheSummaryFromTheLinesItCameFrom) {
     // encoder writes a kept session, named with its subject and session.
     runSession(path("study/a"), kSupervised, QString(), "dialog TIniForm ok edSubject=\"AB 12\" lbVersion=2\nmessage cancel\n"
                                                         "1000 touch 50 75\n3000 touch 50 75\n4000 touch 50 75\n");
+    // The station's full battery, given the virtual time to run from its start to its end.
     runSession(path("study/b"), QStringLiteral(TESSIVOLTA_SOURCE_DIR "/battery"), "TControlFormBase",
-               "dialog TIniForm ok edSubject=S7 lbVersion=1\n", {"--subject", "random:11", "--run-for", "1500"});
+               "dialog TIniForm ok edSubject=S7 lbVersion=1\n", {"--subject", "random:11", "--run-for", "3600"});
     QDir().mkpath(path("study/c"));
     writeEncoded(path("study/c/results-CD, 3-1.pmtxt"), kScored);
     writeEncoded(path("study/c/testlog-CD, 3-1.txt"), kScoredLog);

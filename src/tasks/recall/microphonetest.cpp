@@ -14,6 +14,11 @@ void TQMicrophoneTest::Reset() {
     if (host() && !recordingFile_.isEmpty()) ClearRecordingFile(host(), recordingFile_);
 }
 
+QString TQMicrophoneTest::authoringError() const {
+    if (recordingFile_.isEmpty() || isPlainFileName(recordingFile_)) return QString();
+    return QStringLiteral("RecordingFile \"%1\" is not a plain file name of the data folder").arg(recordingFile_);
+}
+
 void TQMicrophoneTest::DoRun() {
     TQFrame::DoRun();  // plays the first instruction
     offerRecording();

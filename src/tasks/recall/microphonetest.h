@@ -32,6 +32,8 @@ public:
     // An abort ends the recording (the file keeps what was said) and the step.
     void Stop() override;
     void Reset() override;
+    // A RecordingFile that is not a plain file name, as the battery's loader reports it.
+    Q_INVOKABLE QString authoringError() const;
 
     TPersRect* continuePos() const { return continuePos_; }
     TPersRect* repeatPos() const { return repeatPos_; }

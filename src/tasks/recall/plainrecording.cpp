@@ -9,6 +9,11 @@ void TQPlainRecording::Reset() {
     if (host()) ClearRecordingFile(host(), recordingFile_);
 }
 
+QString TQPlainRecording::authoringError() const {
+    if (isPlainFileName(recordingFile_)) return QString();
+    return QStringLiteral("RecordingFile \"%1\" is not a plain file name of the data folder").arg(recordingFile_);
+}
+
 void TQPlainRecording::DoRun() {
     TQFrame::DoRun();  // the spoken instruction ends in SoundDone
     host()->SetMemo(memoLines(infoText_), textBottom_);

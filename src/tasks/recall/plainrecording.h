@@ -22,6 +22,8 @@ public:
     void DoRun() override;
     void SoundDone() override;
     void Reset() override;
+    // A missing RecordingFile or one that is not a plain file name, as the loader reports it.
+    Q_INVOKABLE QString authoringError() const;
 
     TPersRect* clockPos() const { return clockPos_; }
 

@@ -33,10 +33,22 @@ void TQRecall3::clearReadingFiles() {
         if (const QString file = readingFileOf(word); !file.isEmpty()) ClearRecordingFile(host(), file);
 }
 
-void TQRecall3::reportUnrecordableWords() {
+QStringList TQRecall3::unrecordableWords() const {
     QStringList bad;
-    for (const QString& word : reading_)
+    for (const QString& word : wordsUpToBlank(wordsAll_))
         if (readingFileOf(word).isEmpty()) bad << word;
+    return bad;
+}
+
+QString TQRecall3::authoringError() const {
+    const QStringList bad = unrecordableWords();
+    if (bad.isEmpty()) return QString();
+    return QStringLiteral("the WordsAll words %1 cannot name a recording file (no folder separators, \"..\" or drives)")
+        .arg(bad.join(QStringLiteral(", ")));
+}
+
+void TQRecall3::reportUnrecordableWords() {
+    const QStringList bad = unrecordableWords();
     if (bad.isEmpty()) return;
     const QString text = QStringLiteral("%1: these words cannot name a recording and are shown without one: %2")
                              .arg(Name(), bad.join(QStringLiteral(", ")));

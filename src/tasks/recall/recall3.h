@@ -27,6 +27,8 @@ public:
     void Reset() override;
 
     TPersRect* clockPos() const { return clockPos_; }
+    // A word of WordsAll that cannot name its recording, as the battery's loader reports it.
+    Q_INVOKABLE QString authoringError() const;
     // The file a word read aloud is recorded into, or empty when the word cannot name a file
     // of the data folder (a folder separator or ".." in it: an authoring error).
     static QString readingFileOf(const QString& word);
@@ -43,7 +45,10 @@ private:
     void readingOver();
     void showWord(const QString& word);
     void clearReadingFiles();
-    // Tells the operator once per run about words whose reading cannot be recorded.
+    // Words of WordsAll whose reading cannot be recorded.
+    QStringList unrecordableWords() const;
+    // Tells the operator once per run about them (a battery set up in code; a loaded one is
+    // refused at loading).
     void reportUnrecordableWords();
 
     TPersRect* clockPos_;
