@@ -30,6 +30,9 @@ public:
         std::optional<quint32> randomSubject;  // seed of a subject who answers at random
         std::vector<std::pair<qint64, QString>> screenshots;  // (virtual ms, PNG file)
         std::function<QImage(const ScreenModel&)> render;     // draws the model for screenshots
+        // Sends a supervised session's encoded files on as it ends; null: no upload.
+        std::function<void(MulBase&, const SessionFiles&)> transmit;
+        QString packageFolder;  // empty: "packages" in the data folder
     };
     enum class Outcome { Ended, TimeUp, Waiting };
 

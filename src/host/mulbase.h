@@ -46,6 +46,12 @@ public:
         // Takes the encoded files of every supervised session as it ends, to send them on.
         // Null while the station has no upload.
         std::function<void(const SessionFiles&)> transmit;
+        // Where session packages go unless the operator names another place; empty: the
+        // "packages" folder in the data folder.
+        QString packageFolder;
+        // Writes the package of the data folder's session files to the path given: the real
+        // window does it on a worker thread behind the wait window; null: right here.
+        std::function<ErrorOr<void>(const QString& packagePath)> pack;
     };
 
     explicit MulBase(Services services, QObject* parent = nullptr);
@@ -115,6 +121,13 @@ public:
     void SetBackground(Color color) override;
     Color GetBackground() override { return model_.background; }
     void RestartBattery() override;
+
+    // The debriefing form of the last session: the operator's answers go to "debrief.txt"
+    // and the session's files into its package. True when the package was written (the
+    // session then no longer counts as unsaved); false when the operator cancelled.
+    bool Debrief();
+    // The session marker (subject "-" session) of the session opened last; empty before.
+    const QString& sessionMarker() const { return sessionMarker_; }
 
     Scheduler& scheduler() override { return *services_.scheduler; }
     Dialogs& dialogs() override { return *services_.dialogs; }
@@ -249,6 +262,13 @@ private:
     KeyPool& keyPool() { return services_.keyPool ? *services_.keyPool : ownKeyPool_; }
     bool askInitialForm();
     void writeSessionFiles();
+    // Each session's encoded files are also kept under a folder named after its marker, so
+    // a later session's "results.pmtxt" and "testlog.txt" never replace the only copy.
+    void keepSessionCopies(const SessionFiles& files);
+    QString packageFolder() const;
+    ErrorOr<void> writePackage(const QString& path);
+    QString sessionMarker_;
+    QString packagePath_;  // the debriefing's package, as the initial form named it
     KeyPool ownKeyPool_;
     // Sessions whose files could not all be saved in the data folder, kept (encoded) for as
     // long as the program runs.
