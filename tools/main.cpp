@@ -13,6 +13,8 @@ constexpr std::array subcommands{
                runKeygen},
     Subcommand{"decode", "decode FILE --key PRIVATE.pem  prints the lines of an encoded \"results.pmtxt\" or \"testlog.txt\"",
                runDecode},
+    Subcommand{"unpack", "unpack PACKAGE [--out DIR]     lists the records of a \".pmb\" package, with --out writes them into DIR",
+               runUnpack},
 };
 
 int usage() {

@@ -18,3 +18,4 @@ QTextStream& err();
 
 int runKeygen(const QStringList& args);
 int runDecode(const QStringList& args);
+int runUnpack(const QStringList& args);
