@@ -54,6 +54,10 @@ TEST_F(UploadTest, BothFilesArriveUnchangedInTheSubjectsFolder) {
     EXPECT_EQ(readFile(server.root() + "/AB12-2/results.pmtxt"), kBinary);
     EXPECT_EQ(readFile(server.root() + "/AB12-2/testlog.txt"), kBinary + "log");
     EXPECT_EQ(ftpLog(), "Success: results.pmtxt\r\n\r\nSuccess: testlog.txt");
+    // Binary transfers: a server that converts line ends in text mode would alter the files.
+    const QString commands = server.commandLog();
+    EXPECT_TRUE(commands.contains("TYPE I")) << commands.toStdString();
+    EXPECT_FALSE(commands.contains("TYPE A")) << commands.toStdString();
 
     // A second session of the same subject: the folder exists already, the files are replaced.
     const upload::Report again = upload::transmit(serverAt(server.port()), "AB 12-2", {{"results.pmtxt", "new"}}, data_.path());

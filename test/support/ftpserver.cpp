@@ -53,6 +53,7 @@ FtpServer::FtpServer(Mode mode) {
                      QStringLiteral("-p"), QString::number(port), QStringLiteral("-d"), root_.path(),
                      QStringLiteral("-u"), QLatin1String(User), QStringLiteral("-P"), QLatin1String(Password)};
     if (mode == Mode::Writable) args << QStringLiteral("-w");
+    args << QStringLiteral("-D");  // log every command
     process_.setProcessChannelMode(QProcess::MergedChannels);
     // Debian's own Python has the module; another python3 on the path may not.
     process_.start(QStringLiteral("/usr/bin/python3"), args);
@@ -68,6 +69,12 @@ FtpServer::FtpServer(Mode mode) {
     }
     process_.waitForFinished(100);
     error_ = QStringLiteral("pyftpdlib did not start: ") + QString::fromLocal8Bit(process_.readAll());
+}
+
+QString FtpServer::commandLog() {
+    process_.waitForReadyRead(200);
+    log_ += QString::fromLocal8Bit(process_.readAll());
+    return log_;
 }
 
 FtpServer::~FtpServer() {

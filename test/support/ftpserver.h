@@ -23,12 +23,15 @@ public:
     int port() const { return port_; }
     // The folder the server serves (the user's root).
     QString root() const { return root_.path(); }
+    // What the server logged so far, every command it received included.
+    QString commandLog();
 
 private:
     QTemporaryDir root_;
     QProcess process_;
     int port_ = 0;
     QString error_;
+    QString log_;
 };
 
 // A listening socket that takes connections and never answers.
