@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <QMetaProperty>
 #include <QSet>
@@ -107,22 +108,30 @@ public:
     Builder(const ClassRegistry& registry, ControlForm& form, const QString& folder)
         : registry_(registry), form_(form), folder_(folder) {}
 
+    // Applies an edition file: the control form's own properties, its components, then the
+    // components of each of its parts, in the order the file lists them.
     bool applyFile(const EditionFile& f, LoadError& error) {
         file_ = f.path;
         error_ = &error;
         const YAML::Node& root = f.root;
         for (auto it = root.begin(); it != root.end(); ++it) {
             const std::string key = it->first.as<std::string>("");
-            if (key == "edition" || key == "inherits" || key == "components") continue;
+            if (key == "edition" || key == "inherits" || key == "components" || key == "parts") continue;
             if (!setProperty(&form_, it->first, it->second)) return false;
         }
-        const YAML::Node components = root["components"];
-        if (!components) return true;
-        if (!components.IsSequence()) return fail(components, QStringLiteral("'components' must be a list"));
-        for (const YAML::Node& c : components)
-            if (!applyComponent(c)) return false;
+        if (!applyComponents(root)) return false;
+        const YAML::Node parts = root["parts"];
+        if (!parts) return true;
+        if (!parts.IsSequence()) return fail(parts, QStringLiteral("'parts' must be a list of battery files"));
+        for (const YAML::Node& part : parts) {
+            file_ = f.path;
+            if (!applyPart(part)) return false;
+        }
         return true;
     }
+
+    // The file being applied (an edition file or one of its parts).
+    QString currentFile() const { return file_; }
 
     bool resolveReferences(LoadError& error) {
         error_ = &error;
@@ -146,6 +155,48 @@ public:
     }
 
 private:
+    bool applyComponents(const YAML::Node& root) {
+        const YAML::Node components = root["components"];
+        if (!components) return true;
+        if (!components.IsSequence()) return fail(components, QStringLiteral("'components' must be a list"));
+        for (const YAML::Node& c : components)
+            if (!applyComponent(c)) return false;
+        return true;
+    }
+
+    // One part of an edition: a file of the battery folder (usually in a sub-folder, so it
+    // is not read as an edition itself) holding nothing but components.
+    bool applyPart(const YAML::Node& entry) {
+        if (!entry.IsScalar() || entry.Scalar().empty()) return fail(entry, QStringLiteral("a part must be a file name"));
+        const QString name = text(entry);
+        const QString relative = QDir::cleanPath(QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')));
+        if (QDir::isAbsolutePath(relative) || relative == QLatin1String("..") || relative.startsWith(QLatin1String("../")))
+            return fail(entry, QStringLiteral("the part %1 must be a file inside the battery folder").arg(name));
+        const QString path = QDir(folder_).filePath(relative);
+        if (!QFileInfo(path).isFile()) return fail(entry, QStringLiteral("the part %1 is not in the battery folder").arg(name));
+        const int entryLine = lineOf(entry);
+        const QString listedIn = file_;
+        YAML::Node root;
+        try {
+            root = YAML::LoadFile(path.toStdString());
+        } catch (const YAML::ParserException& e) {
+            *error_ = {path, e.mark.line + 1, QString::fromStdString(e.msg)};
+            return false;
+        } catch (const YAML::Exception& e) {
+            *error_ = {path, 0, QString::fromStdString(e.what())};
+            return false;
+        }
+        file_ = path;
+        if (root.IsNull()) return true;
+        if (!root.IsMap()) return failAt(1, QStringLiteral("a part must be a map with a 'components' list"));
+        for (auto it = root.begin(); it != root.end(); ++it) {
+            const std::string key = it->first.as<std::string>("");
+            if (key != "components")
+                return fail(it->first, QStringLiteral("a part holds only 'components' (it is listed at %1:%2)").arg(listedIn).arg(entryLine));
+        }
+        return applyComponents(root);
+    }
+
     bool fail(const YAML::Node& n, const QString& message) { return failAt(lineOf(n), message); }
     bool failAt(int line, const QString& message) {
         *error_ = {file_, line, message};
@@ -168,12 +219,14 @@ private:
             if (const YAML::Node cls = c["class"]; cls && text(cls) != QString::fromLatin1(object->metaObject()->className()))
                 return fail(cls, QStringLiteral("%1 is a %2 in the base battery, not a %3").arg(name, QString::fromLatin1(object->metaObject()->className()), text(cls)));
         } else {
-            if (object) return fail(nameNode, QStringLiteral("a component named %1 already exists").arg(name));
+            if (object)
+                return fail(nameNode, QStringLiteral("a component named %1 already exists (described at %2)").arg(name, described_.value(name)));
             const YAML::Node cls = c["class"];
             if (!cls || !cls.IsScalar()) return fail(c, QStringLiteral("%1 needs a class").arg(name));
             object = registry_.create(text(cls), &form_);
             if (!object) return fail(cls, QStringLiteral("unknown class %1").arg(text(cls)));
             object->setObjectName(name);
+            described_.insert(name, QStringLiteral("%1:%2").arg(file_).arg(lineOf(nameNode)));
         }
         return applyProperties(object, c);
     }
@@ -324,6 +377,7 @@ private:
     QString file_;
     LoadError* error_ = nullptr;
     std::vector<PendingReference> pending_;
+    QHash<QString, QString> described_;  // component name -> the file:line that created it
 };
 
 // What each edition's own constructor does beyond its stored description.
@@ -375,7 +429,7 @@ std::unique_ptr<ControlForm> BatteryLoader::load(const QString& folder, const QS
         try {
             if (!builder.applyFile(editions[e], error)) return nullptr;
         } catch (const YAML::Exception& ex) {
-            error = {editions[e].path, ex.mark.line + 1, QString::fromStdString(ex.msg)};
+            error = {builder.currentFile(), ex.mark.line + 1, QString::fromStdString(ex.msg)};
             return nullptr;
         }
     }

@@ -61,6 +61,7 @@ TQFrame::TQFrame(QObject* owner) : TQFrameBase(owner), transit_(new TQTransit(th
 void TQFrame::Run(QBase* host, bool skipIntro) {
     if (TQFrame* r = resetOnEntry_) r->Reset();
     host_ = host;
+    running_ = true;
     host->SetResultSection(Name());
     if (!intro_ || skipIntro)
         DoRun();
@@ -77,6 +78,7 @@ void TQFrame::DoRun() {
 }
 
 void TQFrame::Stop() {
+    running_ = false;
     if (!host_) return;
     host_->ClearScreen();
     host_->StopPlay();
@@ -84,6 +86,8 @@ void TQFrame::Stop() {
 }
 
 void TQFrame::Finish() {
+    if (!running_) return;
+    running_ = false;  // before the hand-over, which may run this step again
     if (transit_)
         transit_->Go(host_);
     else if (host_)

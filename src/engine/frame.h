@@ -109,7 +109,11 @@ public:
     virtual void Reset() {}
     virtual void DoRun();
     virtual void SoundDone() {}
+    // Hands over to the next step. A step finishes once per Run: a second call (a late tap,
+    // a stray timer) and a call after Stop do nothing.
     void Finish();
+    // Between Run and Finish (or Stop).
+    bool isRunning() const { return running_; }
 
     TQFlash* intro() const { return intro_; }
     void setIntro(TQFlash* v) { intro_ = v; }
@@ -134,6 +138,7 @@ protected:
 
 private:
     QBase* host_ = nullptr;
+    bool running_ = false;
     QPointer<TQFlash> intro_;
     QPointer<TQFrame> resetOnEntry_;
     TQTransit* transit_;  // the step's own hand-over; not a component of the battery

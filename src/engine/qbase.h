@@ -101,4 +101,8 @@ public:
     virtual Dialogs& dialogs() = 0;
     virtual Platform& platform() = 0;
     virtual AnswerTally& tally() = 0;
+    // When the input event being handled now happened, on the scheduler's clock (µs): a
+    // response is timed from the touch itself, not from when its handler got to run.
+    // Outside input handling it is the scheduler's now().
+    virtual qint64 inputTime() = 0;
 };

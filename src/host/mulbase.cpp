@@ -583,12 +583,29 @@ bool MulBase::GetLastTouch(int& xPercent, int& yPercent, bool& down) {
     return down;
 }
 
-void MulBase::pointerDown(QPoint p) {
+// Holds the time of the input event being handled for as long as its handlers run.
+class MulBase::InputMoment {
+public:
+    InputMoment(MulBase& host, std::optional<qint64> eventTimeUs)
+        : slot_(host.inputTimeUs_), previous_(host.inputTimeUs_) {
+        slot_ = eventTimeUs.value_or(host.services_.scheduler->now());
+    }
+    ~InputMoment() { slot_ = previous_; }
+
+private:
+    std::optional<qint64>& slot_;
+    std::optional<qint64> previous_;
+};
+
+qint64 MulBase::inputTime() { return inputTimeUs_.value_or(services_.scheduler->now()); }
+
+void MulBase::pointerDown(QPoint p, std::optional<qint64> eventTimeUs) {
+    const InputMoment moment(*this, eventTimeUs);
     recordTouch(p + windowOrigin_, true, QStringLiteral("Touch at"));
     pressedDigit_ = -1;
     // The hot spot lies above every other control.
     if (model_.hotSpot().contains(p)) {
-        const qint64 now = services_.scheduler->now();
+        const qint64 now = inputTime();
         const bool second = lastHotSpotPressUs_ >= 0 && now - lastHotSpotPressUs_ <= qint64(kDoubleClickMs) * 1000;
         lastHotSpotPressUs_ = second ? -1 : now;
         if (second && onHotSpotDoubleClick) onHotSpotDoubleClick();
@@ -630,7 +647,7 @@ bool MulBase::pressPaintedControl(QPoint p) {
         if (!c->isVisible() || !c->hitTest(p)) continue;
         captured_ = c;
         if (auto* spot = qobject_cast<TTappingSpot*>(c)) {
-            const qint64 now = services_.scheduler->now();
+            const qint64 now = inputTime();
             const bool second = lastSpotPressed_ == spot && lastSpotPressUs_ >= 0 &&
                                 now - lastSpotPressUs_ <= qint64(kDoubleClickMs) * 1000;
             lastSpotPressed_ = spot;
@@ -654,7 +671,8 @@ bool MulBase::pressPaintedControl(QPoint p) {
     return false;
 }
 
-void MulBase::pointerUp(QPoint p) {
+void MulBase::pointerUp(QPoint p, std::optional<qint64> eventTimeUs) {
+    const InputMoment moment(*this, eventTimeUs);
     recordTouch(p + windowOrigin_, false, QStringLiteral("Release at"));
     if (PaintedControl* c = captured_) {
         captured_ = nullptr;
@@ -675,7 +693,8 @@ void MulBase::pointerUp(QPoint p) {
     }
 }
 
-void MulBase::pointerMove(QPoint p) {
+void MulBase::pointerMove(QPoint p, std::optional<qint64> eventTimeUs) {
+    const InputMoment moment(*this, eventTimeUs);
     if (touchDown_)
         recordTouch(p + windowOrigin_, true, QStringLiteral("Drag to"));
     else

@@ -133,6 +133,7 @@ public:
     Dialogs& dialogs() override { return *services_.dialogs; }
     Platform& platform() override { return *services_.platform; }
     AnswerTally& tally() override { return tally_; }
+    qint64 inputTime() override;
 
     // ---- the window's own operations ----------------------------------------------------------
     void setControlForm(ControlForm* form);
@@ -150,9 +151,11 @@ public:
     void setWindowOrigin(QPoint origin) { windowOrigin_ = origin; }
 
     // ---- input from the view (window pixels) ------------------------------------------------
-    void pointerDown(QPoint p);
-    void pointerUp(QPoint p);
-    void pointerMove(QPoint p);
+    // `eventTimeUs` is when the event happened on the scheduler's clock, where the view
+    // knows it; without it the event counts as happening now.
+    void pointerDown(QPoint p, std::optional<qint64> eventTimeUs = std::nullopt);
+    void pointerUp(QPoint p, std::optional<qint64> eventTimeUs = std::nullopt);
+    void pointerMove(QPoint p, std::optional<qint64> eventTimeUs = std::nullopt);
     void setFieldText(int index, const QString& text);
     // The touch monitor's record, in window pixels (the window has no offset headless).
     void recordTouch(QPoint screenPoint, bool down, const QString& what);
@@ -273,6 +276,10 @@ private:
     // Sessions whose files could not all be saved in the data folder, kept (encoded) for as
     // long as the program runs.
     std::vector<SessionFiles> unsavedSessions_;
+
+    // The time of the input event being handled, while one is (see inputTime()).
+    class InputMoment;
+    std::optional<qint64> inputTimeUs_;
 
     // touch monitor
     bool touchMonitor_ = false;

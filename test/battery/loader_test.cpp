@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <random>
 
@@ -17,6 +18,7 @@ namespace {
 class BatteryFolder {
 public:
     void write(const QString& name, const QString& text) {
+        QDir().mkpath(QFileInfo(dir.filePath(name)).path());
         QFile f(dir.filePath(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(text.toUtf8());
@@ -192,6 +194,60 @@ TEST(BatteryLoader, MangledFilesNeverCrashTheLoader) {
         }
     }
     EXPECT_GT(errors, 0);
+}
+
+// An edition spread over parts: components come from each part in the listed order,
+// references cross parts, and every error names the part and line where it is.
+TEST(BatteryLoader, EditionSpansItsListedParts) {
+    BatteryFolder b;
+    b.write(QStringLiteral("base.yaml"), QStringLiteral("edition: TControlFormBase\nTag: 0\nparts:\n  - base/one.yaml\n  - base\\two.yaml\n"));
+    b.write(QStringLiteral("base/one.yaml"), QStringLiteral("components:\n  - name: First\n    class: TQInfo\n    NextFrame: Second\n"));
+    b.write(QStringLiteral("base/two.yaml"), QStringLiteral("# the second family\ncomponents:\n  - name: Second\n    class: TQFinish\n"));
+    LoadError error;
+    auto form = b.load(QStringLiteral("TControlFormBase"), error);
+    ASSERT_TRUE(form) << error.toString().toStdString();
+    auto* first = qobject_cast<TQInfo*>(form->component(QStringLiteral("First")));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->nextFrame(), form->component(QStringLiteral("Second")));
+    QStringList order;
+    for (QObject* c : form->children())
+        if (!c->objectName().isEmpty()) order << c->objectName();
+    EXPECT_EQ(order, (QStringList{QStringLiteral("First"), QStringLiteral("Second")}));
+}
+
+TEST(BatteryLoader, ErrorsInPartsNameThePartAndLine) {
+    struct Case {
+        const char* what;
+        const char* two;           // base/two.yaml (one.yaml defines First at its line 2)
+        const char* parts;         // the parts list of base.yaml
+        const char* file;          // the file the error names
+        int line;
+        const char* message;
+    };
+    const char* one = "components:\n  - name: First\n    class: TQInfo\n";
+    for (const Case& c : {
+             Case{"a name described twice", "components:\n  - name: Other\n    class: TQInfo\n  - name: First\n    class: TQFinish\n",
+                  "[base/one.yaml, base/two.yaml]", "base/two.yaml", 4, "a component named First already exists (described at %1:2)"},
+             Case{"a bad property in a part", "components:\n  - name: Other\n    class: TQInfo\n    Colour: clRed\n",
+                  "[base/one.yaml, base/two.yaml]", "base/two.yaml", 4, "TQInfo has no property Colour"},
+             Case{"broken YAML in a part", "components:\n  - name: [Other\n", "[base/one.yaml, base/two.yaml]", "base/two.yaml", 3, ""},
+             Case{"a part that sets the edition", "edition: TControlFormCore\ncomponents: []\n", "[base/one.yaml, base/two.yaml]",
+                  "base/two.yaml", 1, "a part holds only 'components'"},
+             Case{"a missing part", "", "[base/one.yaml, base/three.yaml]", "base.yaml", 3, "the part base/three.yaml is not in the battery folder"},
+             Case{"a part outside the folder", "", "[base/one.yaml, ../elsewhere.yaml]", "base.yaml", 3, "must be a file inside the battery folder"},
+             Case{"an absolute part", "", "[/etc/hostname]", "base.yaml", 3, "must be a file inside the battery folder"},
+         }) {
+        BatteryFolder b;
+        b.write(QStringLiteral("base.yaml"), QStringLiteral("edition: TControlFormBase\nTag: 0\nparts: %1\n").arg(QString::fromUtf8(c.parts)));
+        b.write(QStringLiteral("base/one.yaml"), QString::fromUtf8(one));
+        b.write(QStringLiteral("base/two.yaml"), QString::fromUtf8(c.two));
+        LoadError error;
+        EXPECT_FALSE(b.load(QStringLiteral("TControlFormBase"), error)) << c.what;
+        EXPECT_EQ(error.file, b.path(QString::fromUtf8(c.file))) << c.what;
+        EXPECT_EQ(error.line, c.line) << c.what << ": " << error.toString().toStdString();
+        EXPECT_TRUE(error.message.contains(QString::fromUtf8(c.message).arg(b.path(QStringLiteral("base/one.yaml")))))
+            << c.what << ": " << error.toString().toStdString();
+    }
 }
 
 TEST(BatteryLoader, DemonstrationOnlyEditionSetsItsNavigationDialogs) {
