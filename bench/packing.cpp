@@ -1,6 +1,8 @@
 // Packing a session: the battery's full set of recordings (generated speech) compressed to
 // MP3 and packed by the station, against the `lame` command line run file by file on the
-// same recordings, in one run. The ratio is the command line's time over ours.
+// same recordings, in one run. The ratio is the command line's time over ours. The command
+// line runs at the niceness of the station's packing threads (10), so that on a busy machine
+// both get the same share of the processors.
 //
 //   bench_packing [--rounds N]
 
@@ -30,7 +32,7 @@ double lameOnce(const QString& lame, const QString& dir, QString& problem) {
         if (!name.endsWith(QLatin1String(".wav"))) continue;
         const QString wav = QDir(dir).filePath(name);
         const QString mp3 = QDir(dir).filePath(QStringLiteral("cli-") + package::recordName(name));
-        if (QProcess::execute(lame, {QStringLiteral("--quiet"), QStringLiteral("-m"), QStringLiteral("m"),
+        if (QProcess::execute(QStringLiteral("nice"), {QStringLiteral("-n"), QStringLiteral("10"), lame, QStringLiteral("--quiet"), QStringLiteral("-m"), QStringLiteral("m"),
                                      QStringLiteral("-b"), QStringLiteral("64"), wav, mp3}) != 0)
             problem = QStringLiteral("lame failed for %1").arg(name);
     }

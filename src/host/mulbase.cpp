@@ -521,6 +521,7 @@ void MulBase::EndSession() {
 // in the log. Files the data folder cannot take are kept encoded elsewhere, and the operator
 // is told where; nothing is reported as saved that was not.
 void MulBase::writeSessionFiles() {
+    keepEarlierSessionFiles();
     SessionFiles files(services_.dataDir, services_.resultsPublicKey, services_.fallbackFolders);
     if (!files.save(QLatin1String(SessionFiles::ResultsFileName), *results_, keyPool())) Log(files.errors().last());
     results_.reset();
@@ -533,29 +534,38 @@ void MulBase::writeSessionFiles() {
         services_.dialogs->message(files.operatorReport(), QStringLiteral("Error"), MessageIcon::Error,
                                    MessageButtons::Ok);
     }
-    keepSessionCopies(files);
+    // Which session the files in the data folder belong to, for when the next one ends.
+    const QString owner = QDir(services_.dataDir).filePath(QStringLiteral("session.txt"));
+    if (files.allSaved())
+        writeFileAtomically(owner, sessionMarker_.toLocal8Bit());
+    else
+        QFile::remove(owner);
     // The one place where a session's files leave for the upload.
     if (services_.transmit) services_.transmit(files);
     if (!files.allSaved()) unsavedSessions_.push_back(std::move(files));
 }
 
-void MulBase::keepSessionCopies(const SessionFiles& files) {
-    if (sessionMarker_.isEmpty()) return;
-    // The marker as typed may hold characters no folder name should.
-    QString name = sessionMarker_;
-    for (QChar& c : name)
-        if (!(c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_') || c == QLatin1Char(' '))) c = QLatin1Char('_');
-    const QDir sessions(QDir(services_.dataDir).filePath(QStringLiteral("sessions")));
-    QString folder = sessions.filePath(name);
-    for (int n = 2; QFileInfo::exists(folder); ++n) folder = sessions.filePath(QStringLiteral("%1 (%2)").arg(name).arg(n));
-    if (!QDir().mkpath(folder)) {
-        Log(QStringLiteral("No copy of the session files could be kept: %1 cannot be made.").arg(folder));
-        return;
-    }
-    for (const SessionFiles::File& f : files.files()) {
-        if (f.encoded.isEmpty()) continue;
-        if (auto written = writeFileAtomically(QDir(folder).filePath(f.name), f.encoded); !written)
-            Log(QStringLiteral("No copy of %1 could be kept: %2").arg(f.name, written.error()));
+void MulBase::keepEarlierSessionFiles() {
+    const QDir data(services_.dataDir);
+    const QString results = data.filePath(QLatin1String(SessionFiles::ResultsFileName));
+    const QString log = data.filePath(QLatin1String(SessionFiles::LogFileName));
+    if (!QFileInfo::exists(results) && !QFileInfo::exists(log)) return;
+    QString marker;
+    if (QFile owner(data.filePath(QStringLiteral("session.txt"))); owner.open(QIODevice::ReadOnly))
+        marker = QString::fromLocal8Bit(owner.read(255));
+    if (marker.isEmpty()) marker = QStringLiteral("earlier");
+    // The marker as typed may hold characters no file name should.
+    for (QChar& c : marker)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control) c = QLatin1Char('_');
+    QString tag = QLatin1Char('-') + marker;
+    for (int n = 2; QFileInfo::exists(data.filePath(QStringLiteral("results%1.pmtxt").arg(tag))) ||
+                    QFileInfo::exists(data.filePath(QStringLiteral("testlog%1.txt").arg(tag)));
+         ++n)
+        tag = QStringLiteral("-%1 (%2)").arg(marker).arg(n);
+    for (const auto& [from, to] : {std::pair{results, data.filePath(QStringLiteral("results%1.pmtxt").arg(tag))},
+                                   std::pair{log, data.filePath(QStringLiteral("testlog%1.txt").arg(tag))}}) {
+        if (QFileInfo::exists(from) && !QFile::rename(from, to))
+            Log(QStringLiteral("The earlier session's %1 could not be kept as %2.").arg(from, to));
     }
 }
 

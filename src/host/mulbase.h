@@ -265,9 +265,10 @@ private:
     KeyPool& keyPool() { return services_.keyPool ? *services_.keyPool : ownKeyPool_; }
     bool askInitialForm();
     void writeSessionFiles();
-    // Each session's encoded files are also kept under a folder named after its marker, so
-    // a later session's "results.pmtxt" and "testlog.txt" never replace the only copy.
-    void keepSessionCopies(const SessionFiles& files);
+    // Before a session's encoded files are written, the earlier session's are renamed to
+    // "results-<marker>.pmtxt" and "testlog-<marker>.txt" (the marker of the session that
+    // wrote them, kept in "session.txt"), so no session's files are ever replaced.
+    void keepEarlierSessionFiles();
     QString packageFolder() const;
     ErrorOr<void> writePackage(const QString& path);
     QString sessionMarker_;

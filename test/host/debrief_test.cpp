@@ -150,15 +150,18 @@ TEST_F(DebriefTest, APackageThatFailsToBeWrittenKeepsTheSessionUnsaved) {
     EXPECT_EQ(hot(), "S7-1") << "a failed save must not look saved";
 }
 
-TEST_F(DebriefTest, EachSessionsEncodedFilesAreKeptUnderItsSubjectAndSession) {
+TEST_F(DebriefTest, EarlierSessionsFilesAreKeptUnderTheirSubjectAndSession) {
     session("S7", "1", "first");
     answerMessage(MessageAnswer::No);
     session("S8", "2", "second");
     answerMessage(MessageAnswer::No);
     session("S7", "1", "third");  // the same subject and session again
     EXPECT_EQ(decodedLines(dataPath("results.pmtxt")), QStringList{"A\tx\tthird"});
-    EXPECT_EQ(decodedLines(dataPath("sessions/S7-1/results.pmtxt")), QStringList{"A\tx\tfirst"});
-    EXPECT_EQ(decodedLines(dataPath("sessions/S8-2/results.pmtxt")), QStringList{"A\tx\tsecond"});
-    EXPECT_EQ(decodedLines(dataPath("sessions/S7-1 (2)/results.pmtxt")), QStringList{"A\tx\tthird"});
-    EXPECT_FALSE(decodedLines(dataPath("sessions/S7-1/testlog.txt")).filter("A.x = first").isEmpty());
+    EXPECT_EQ(decodedLines(dataPath("results-S7-1.pmtxt")), QStringList{"A\tx\tfirst"});
+    EXPECT_EQ(decodedLines(dataPath("results-S8-2.pmtxt")), QStringList{"A\tx\tsecond"});
+    EXPECT_FALSE(decodedLines(dataPath("testlog-S7-1.txt")).filter("A.x = first").isEmpty());
+    EXPECT_FALSE(decodedLines(dataPath("testlog-S8-2.txt")).filter("A.x = second").isEmpty());
+    // Only earlier sessions get a tagged name; the latest keeps the plain one.
+    EXPECT_EQ(QDir(dataDir()).entryList({"results*.pmtxt"}, QDir::Files, QDir::Name),
+              (QStringList{"results-S7-1.pmtxt", "results-S8-2.pmtxt", "results.pmtxt"}));
 }
