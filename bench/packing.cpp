@@ -32,8 +32,10 @@ double lameOnce(const QString& lame, const QString& dir, QString& problem) {
         if (!name.endsWith(QLatin1String(".wav"))) continue;
         const QString wav = QDir(dir).filePath(name);
         const QString mp3 = QDir(dir).filePath(QStringLiteral("cli-") + package::recordName(name));
-        if (QProcess::execute(QStringLiteral("nice"), {QStringLiteral("-n"), QStringLiteral("10"), lame, QStringLiteral("--quiet"), QStringLiteral("-m"), QStringLiteral("m"),
-                                     QStringLiteral("-b"), QStringLiteral("64"), wav, mp3}) != 0)
+        const QStringList args{QStringLiteral("-n"), QStringLiteral("10"), lame, QStringLiteral("--quiet"),
+                               QStringLiteral("-m"), QStringLiteral("m"), QStringLiteral("-b"), QStringLiteral("64"),
+                               wav, mp3};
+        if (QProcess::execute(QStringLiteral("nice"), args) != 0)
             problem = QStringLiteral("lame failed for %1").arg(name);
     }
     return double(t.nsecsElapsed()) / 1e9;

@@ -130,6 +130,12 @@ ErrorOr<void> write(const QString& dataDir, const QString& packagePath, int thre
     return out.commit();
 }
 
+ErrorOr<QString> makeSessionPackage(const QString& dataDir) {
+    const QString path = QDir(dataDir).absoluteFilePath(QStringLiteral("results.pmb"));
+    if (auto written = write(dataDir, path); !written) return ErrorOr<QString>::failure(written.error());
+    return path;
+}
+
 ErrorOr<std::vector<Record>> read(const QString& packagePath) {
     using Result = ErrorOr<std::vector<Record>>;
     QFile in(packagePath);

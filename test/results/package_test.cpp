@@ -157,6 +157,18 @@ TEST_F(PackageTest, ARecordingTheEncoderCannotReadIsLeftOut) {
     EXPECT_EQ(records.size(), 3u);
 }
 
+TEST_F(PackageTest, TheControlComputersPackageIsResultsPmbInTheDataFolder) {
+    writeTextFiles();
+    const ErrorOr<QString> made = package::makeSessionPackage(data_.path());
+    ASSERT_TRUE(made.ok()) << made.error().toStdString();
+    EXPECT_EQ(made.value(), data("results.pmb"));
+    EXPECT_EQ(package::read(made.value()).value().size(), 3u);
+    QFile::remove(data("testlog.txt"));
+    const ErrorOr<QString> failed = package::makeSessionPackage(data_.path());
+    ASSERT_FALSE(failed.ok());
+    EXPECT_TRUE(failed.error().contains("testlog.txt"));
+}
+
 TEST_F(PackageTest, ReadingACutOrDamagedPackageFails) {
     writeTextFiles();
     ASSERT_TRUE(package::write(data_.path(), out("p.pmb")).ok());
