@@ -3,6 +3,7 @@
 // with no server, stay on the station with "Connection Failed!" in "ftp.log"; the next
 // session's "save them now" writes the debriefing and a package the tool reads back.
 
+#include "support/files.h"
 #include "support/ftpserver.h"
 #include "support/hostfixture.h"
 
@@ -17,17 +18,6 @@ namespace {
 const QString kProgram = QStringLiteral(TESSIVOLTA_BINARY_DIR "/src/app/tessivolta");
 const QString kTool = QStringLiteral(TESSIVOLTA_BINARY_DIR "/tools/tessivolta-tool");
 const QString kBattery = QStringLiteral(TESSIVOLTA_SOURCE_DIR "/test/app/data/supervised");
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& data) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(data);
-}
 
 QByteArray run(const QString& program, const QStringList& args) {
     QProcess p;

@@ -3,6 +3,7 @@
 // "debrief.txt" and the package and only then forgets the unsaved marker; and each session's
 // encoded files survive the sessions after it.
 
+#include "support/files.h"
 #include "engine/admin.h"
 #include "engine/infoscreens.h"
 #include "results/demokeys.h"
@@ -14,11 +15,6 @@
 #include <QFile>
 
 namespace {
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 class DebriefTest : public HostTest {
 protected:

@@ -1,6 +1,7 @@
 // Session packages: which files go in and under what names, the record layout, MP3s that
 // decode to the recording, and a package written whole or not at all.
 
+#include "support/files.h"
 #include "results/package.h"
 
 #include <QDir>
@@ -13,17 +14,6 @@
 #include <vector>
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& data) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(data);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // A 440 Hz tone of `ms` milliseconds, 16-bit, `channels` channels.
 void writeTone(const QString& path, int ms, int channels, int rate = 22050) {

@@ -2,6 +2,7 @@
 // subject's folder, and a refused login, a server that is down or one that never answers
 // each end with their "ftp.log" line within the time-outs.
 
+#include "support/files.h"
 #include "results/upload.h"
 #include "support/ftpserver.h"
 
@@ -12,11 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Bytes a text-mode transfer would change: line ends of both kinds and a zero byte.
 const QByteArray kBinary = QByteArray("ZMK ENCODED 02\r\n", 16) + QByteArray("a\nb\r\nc\0d\r", 10) + QByteArray(70000, '\x7f');
