@@ -91,6 +91,8 @@ QString recordName(const QString& listedName) {
 
 ErrorOr<void> checkCreatable(const QString& packagePath) {
     const QFileInfo target(packagePath);
+    if (packagePath.isEmpty() || target.isDir())
+        return ErrorOr<void>::failure(QStringLiteral("\"%1\" is not a file name").arg(packagePath));
     if (!QDir().mkpath(target.absolutePath()))
         return ErrorOr<void>::failure(QStringLiteral("the folder %1 cannot be created").arg(target.absolutePath()));
     AtomicFileWriter probe;

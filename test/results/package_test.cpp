@@ -136,6 +136,8 @@ TEST_F(PackageTest, APackageThatCannotBeCreatedFailsWithoutEncoding) {
     writeFile(out("afile"), "x");
     EXPECT_FALSE(package::checkCreatable(out("afile/p.pmb")).ok());
     EXPECT_FALSE(package::write(data_.path(), out("afile/p.pmb")).ok());
+    EXPECT_FALSE(package::checkCreatable(out_.path()).ok()) << "a folder is no package";
+    EXPECT_FALSE(package::checkCreatable(QString()).ok());
     EXPECT_TRUE(package::checkCreatable(out("new/folder/p.pmb")).ok());
     EXPECT_FALSE(QFile::exists(out("new/folder/p.pmb")));
 }

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -96,4 +97,20 @@ TEST(WaitWindow, WorkRunsOffTheInterfaceThreadWhileTheWindowShows) {
     EXPECT_TRUE(shownDuringWork);
     EXPECT_EQ(window.text(), "Compressing sound files...");
     EXPECT_FALSE(window.isVisible());
+}
+
+TEST(BackgroundJobs, AJobDoesNotHoldUpTheInterfaceAndReportsBackOnIt) {
+    BackgroundJobs jobs;
+    QThread* worker = nullptr;
+    QThread* reportedOn = nullptr;
+    QElapsedTimer t;
+    t.start();
+    jobs.start([&] { worker = QThread::currentThread(); QThread::msleep(300); },
+               [&] { reportedOn = QThread::currentThread(); });
+    EXPECT_LT(t.elapsed(), 100) << "starting a job must not wait for it";
+    EXPECT_EQ(jobs.running(), 1);
+    while (!reportedOn && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(reportedOn, QThread::currentThread());
+    EXPECT_NE(worker, QThread::currentThread());
+    EXPECT_EQ(jobs.running(), 0);
 }
