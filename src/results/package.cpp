@@ -132,8 +132,8 @@ ErrorOr<void> write(const QString& dataDir, const QString& packagePath, int thre
     return out.commit();
 }
 
-ErrorOr<QString> makeSessionPackage(const QString& dataDir) {
-    const QString path = QDir(dataDir).absoluteFilePath(QStringLiteral("results.pmb"));
+ErrorOr<QString> makeSessionPackage(const QString& dataDir, const QString& fileName) {
+    const QString path = QDir(dataDir).absoluteFilePath(fileName);
     if (auto written = write(dataDir, path); !written) return ErrorOr<QString>::failure(written.error());
     return path;
 }

@@ -30,8 +30,8 @@ QString recordName(const QString& listedName);
 ErrorOr<void> write(const QString& dataDir, const QString& packagePath, int threads = 0);
 
 // The package of the station's last session as the control computer fetches it:
-// "results.pmb" in `dataDir`, made from the session files there. Its path, or the error.
-ErrorOr<QString> makeSessionPackage(const QString& dataDir);
+// `fileName` in `dataDir`, made from the session files there. Its path, or the error.
+ErrorOr<QString> makeSessionPackage(const QString& dataDir, const QString& fileName = QStringLiteral("results.pmb"));
 
 // Whether a package could be created at `packagePath` (its folder is made if need be).
 ErrorOr<void> checkCreatable(const QString& packagePath);
