@@ -21,8 +21,8 @@ PACKAGES=(
 CHECK_PACKAGES=(clang libclang-rt-14-dev)
 
 # Only the benchmarks compare against a peer in a browser (Node.js drives it; a machine
-# that already has node keeps its own).
-BENCH_PACKAGES=(chromium)
+# that already has node keeps its own) and against the lame command line.
+BENCH_PACKAGES=(chromium lame)
 command -v node >/dev/null 2>&1 || BENCH_PACKAGES+=(nodejs npm)
 
 log() { printf '[do] %s\n' "$*" >&2; }

@@ -20,6 +20,8 @@ constexpr std::array subcommands{
                "control HOST[:PORT] --secret-file FILE [--timeout SECONDS] [COMMAND ...]  steers a station over its "
                "control link: session N, menu N, fetch FILE, calibrate, close, poweroff",
                runControl},
+    Subcommand{"unpack", "unpack PACKAGE [--out DIR]     lists the records of a \".pmb\" package, with --out writes them into DIR",
+               runUnpack},
     Subcommand{"report", "report --key PRIVATE.pem --out DIR INPUT...  a study's sessions as results.csv, summary.csv and a page per session",
                runReport, true},
 };

@@ -11,6 +11,10 @@
 #include "host/stationsettings.h"
 #include "options.h"
 #include "results/resultskey.h"
+#include "results/package.h"
+#include "results/upload.h"
+#include "window/backgroundwork.h"
+#include "window/sessionforms.h"
 #include "window/interfacepriority.h"
 #include "window/qtdialogs.h"
 #include "window/qtmedia.h"
@@ -67,6 +71,22 @@ void complain(const QString& text) {
     QTextStream(stderr) << "tessivolta: " << text << Qt::endl;
 }
 
+upload::Server uploadServer(const StationSettings& settings) {
+    upload::Server server;
+    server.host = settings.uploadHost;
+    server.port = settings.uploadPort;
+    if (!settings.uploadUser.isEmpty()) server.user = settings.uploadUser;
+    if (!settings.uploadPassword.isEmpty()) server.password = settings.uploadPassword;
+    return server;
+}
+
+// What the upload leaves for the session log and the operator, on the interface thread.
+void reportUpload(MulBase& host, const upload::Report& report) {
+    for (const QString& line : report.logLines) host.Log(QStringLiteral("Upload: ") + line);
+    for (const QString& text : report.operatorMessages)
+        host.dialogs().message(text, QString(), MessageIcon::None, MessageButtons::Ok);
+}
+
 QString defaultBatteryDir() {
     const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("battery"));
     if (QFileInfo(beside).isDir()) return beside;
@@ -118,6 +138,11 @@ int runHeadless(const Options& o, std::unique_ptr<ControlForm> form, const FileR
     std::unique_ptr<ControlServer> link;
     ho.realTime = o.realTime;
     ho.keepWaiting = [&link] { return link && link->isListening(); };
+    ho.packageFolder = settings.packageFolder;
+    // Virtual time stands still while the upload runs, so it runs right here.
+    ho.transmit = [server = uploadServer(settings), dataDir = o.dataDir](MulBase& host, const SessionFiles& files) {
+        reportUpload(host, upload::transmit(server, host.sessionMarker(), upload::filesOf(files), dataDir));
+    };
 
     InputScript script;
     if (!o.inputFile.isEmpty()) {
@@ -192,10 +217,38 @@ int runWindow(const Options& o, std::unique_ptr<ControlForm> form, const FileRes
     s.newFilePath = [&resolver](const QString& name) { return resolver.pathForNewFile(name); };
     s.dataDir = o.dataDir;
     s.resultsPublicKey = resultsKey;
+    s.packageFolder = settings.packageFolder;
+    // Uploads and packing run on worker threads; the wait window shows what is going on.
+    TWaitWindow waitWindow;
+    BackgroundJobs uploads;
+    MulBase* hostPtr = nullptr;
+    s.transmit = [&, server = uploadServer(settings)](const SessionFiles& session) {
+        auto report = std::make_shared<upload::Report>();
+        waitWindow.setText(QStringLiteral("Transmitting results..."));
+        waitWindow.show();
+        waitWindow.raise();
+        uploads.start(
+            [report, server, marker = hostPtr->sessionMarker(), files = upload::filesOf(session), dataDir = o.dataDir] {
+                *report = upload::transmit(server, marker, files, dataDir);
+            },
+            [&, report] {
+                waitWindow.hide();
+                waitWindow.setText(QStringLiteral("Compressing sound files..."));
+                reportUpload(*hostPtr, *report);
+            });
+    };
+    s.pack = [&](const QString& packagePath) {
+        ErrorOr<void> packed;
+        runBehindWaitWindow(waitWindow, QStringLiteral("Compressing sound files..."),
+                            [&] { packed = package::write(o.dataDir, packagePath); });
+        return packed;
+    };
     MulBase host(s);
+    hostPtr = &host;
     host.setControlForm(form.get());
     auto* window = new TMulChoice(host);
     dialogs.setParent(window);
+    waitWindow.setParent(window, waitWindow.windowFlags());
     media->setVideoParent(window);
     platform.setWindow(window);
     platform.onNote = [&host](const QString& note) { host.Log(note); };
@@ -221,6 +274,7 @@ int runWindow(const Options& o, std::unique_ptr<ControlForm> form, const FileRes
     if (o.runForMs) QTimer::singleShot(int(*o.runForMs), Qt::PreciseTimer, window, [] { QApplication::exit(0); });
     const int status = QApplication::exec();
     form.reset();
+    waitWindow.setParent(nullptr);
     delete window;
     return status;
 }

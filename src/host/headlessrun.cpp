@@ -22,6 +22,8 @@ HeadlessRun::HeadlessRun(Options options, std::function<std::unique_ptr<Media>(S
     s.newFilePath = options_.newFilePath;
     s.resultsPublicKey = options_.resultsPublicKey;
     s.dataDir = options_.dataDir;
+    s.packageFolder = options_.packageFolder;
+    if (options_.transmit) s.transmit = [this](const SessionFiles& files) { options_.transmit(*host_, files); };
     host_ = std::make_unique<MulBase>(s);
     host_->resize(options_.size);
     if (options_.randomSubject) random_.seed(*options_.randomSubject);

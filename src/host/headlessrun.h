@@ -36,6 +36,9 @@ public:
         // it (a control computer) may still act.
         bool realTime = false;
         std::function<bool()> keepWaiting;
+        // Sends a supervised session's encoded files on as it ends; null: no upload.
+        std::function<void(MulBase&, const SessionFiles&)> transmit;
+        QString packageFolder;  // empty: "packages" in the data folder
     };
     // Stalled: the battery went round steps that take no time, and time could not move on.
     enum class Outcome { Ended, TimeUp, Waiting, Stalled };

@@ -5,9 +5,12 @@
 #include "engine/frame.h"
 #include "engine/platform.h"
 #include "engine/scheduler.h"
+#include "engine/admin.h"
 #include "results/atomicfile.h"
 #include "results/recovery.h"
 #include "results/resultskey.h"
+#include "results/package.h"
+#include "results/sessionforms.h"
 #include "controls/handpicture.h"
 
 #include <cmath>
@@ -419,23 +422,72 @@ void MulBase::Log(const QString& text) { log_.write(services_.scheduler->wallClo
 // The initial form, shown again (as the form itself stays open) until its answers are a
 // session number of 1 or 2 and a subject ID. False when it is cancelled.
 bool MulBase::askInitialForm() {
-    QMap<QString, QString> fields{{QStringLiteral("edSubject"), QString()}, {QStringLiteral("lbVersion"), QStringLiteral("1")}};
+    QMap<QString, QString> fields{{QStringLiteral("edSubject"), QString()},
+                                  {QStringLiteral("lbVersion"), sessionforms::sessionNumbers().first()}};
     for (;;) {
         if (services_.dialogs->showForm(QStringLiteral("TIniForm"), fields) != modal::Ok) return false;
         const QString subject = fields.value(QStringLiteral("edSubject"));
         const QString version = fields.value(QStringLiteral("lbVersion"));
-        QString problem;
-        if (version != QLatin1String("1") && version != QLatin1String("2"))
-            problem = QStringLiteral("Session has not been selected.");
-        else if (subject.isEmpty())
-            problem = QStringLiteral("Subject ID is empty.");
+        const QString problem = sessionforms::checkInitial(subject, version);
         if (problem.isEmpty()) {
-            controlMode_ = version.toInt() - 1;
+            controlMode_ = int(sessionforms::sessionNumbers().indexOf(version));
             subject_ = subject;
             sessionNumber_ = version;
+            sessionMarker_ = subject + QLatin1Char('-') + version;
+            packagePath_ = sessionforms::defaultPackagePath(packageFolder(), sessionMarker_);
             // The marker only reminds the next session; failing to write it is not an error.
-            writeFileAtomically(QDir(services_.dataDir).filePath(QStringLiteral("hot.txt")),
-                                (subject + QLatin1Char('-') + version).toLocal8Bit());
+            writeFileAtomically(QDir(services_.dataDir).filePath(QStringLiteral("hot.txt")), sessionMarker_.toLocal8Bit());
+            return true;
+        }
+        services_.dialogs->message(problem, QStringLiteral("Error"), MessageIcon::Error, MessageButtons::Ok);
+    }
+}
+
+QString MulBase::packageFolder() const {
+    return services_.packageFolder.isEmpty() ? QDir(services_.dataDir).filePath(QStringLiteral("packages"))
+                                             : services_.packageFolder;
+}
+
+ErrorOr<void> MulBase::writePackage(const QString& path) {
+    return services_.pack ? services_.pack(path) : package::write(services_.dataDir, path);
+}
+
+bool MulBase::Debrief() {
+    const QString hotPath = QDir(services_.dataDir).filePath(QStringLiteral("hot.txt"));
+    QString marker;
+    if (QFile hot(hotPath); hot.open(QIODevice::ReadOnly)) marker = QString::fromLocal8Bit(hot.read(255));
+    sessionforms::Debriefing d;
+    if (auto* admin = qobject_cast<TQAdmin*>(form_ ? form_->Administration() : nullptr)) {
+        for (int i = 1; i <= sessionforms::kRestartRows; ++i)
+            if (admin->WasRestarted(i)) d.restarts.push_back({admin->NameAt(i), QString()});
+    }
+    QMap<QString, QString> fields;
+    fields[QStringLiteral("edFileName")] =
+        packagePath_.isEmpty() ? sessionforms::defaultPackagePath(packageFolder(), marker) : packagePath_;
+    fields[QStringLiteral("Height")] = QString::number(sessionforms::finalFormHeight(int(d.restarts.size())));
+    for (size_t i = 0; i < d.restarts.size(); ++i) fields[QStringLiteral("testname%1").arg(i)] = d.restarts[i].testName;
+    // The form stays open (is shown again with what was typed) until its answers hold.
+    for (;;) {
+        if (services_.dialogs->showForm(QStringLiteral("TFinalFrm"), fields) != modal::Ok) return false;
+        d.packagePath = QDir(services_.dataDir).absoluteFilePath(fields.value(QStringLiteral("edFileName")));
+        d.comments = fields.value(QStringLiteral("edComments"));
+        d.operatorId = fields.value(QStringLiteral("edID"));
+        for (size_t i = 0; i < d.restarts.size(); ++i) d.restarts[i].reason = fields.value(QStringLiteral("reason%1").arg(i));
+        QString problem;
+        if (const auto p = sessionforms::checkFinal(d)) {
+            problem = p->message;
+        } else if (!package::checkCreatable(d.packagePath) ||
+                   !writeFileAtomically(QDir(services_.dataDir).filePath(QStringLiteral("debrief.txt")),
+                                        sessionforms::debriefText(d))) {
+            problem = QStringLiteral("Failed to create the file.");
+        } else if (const ErrorOr<void> packed = writePackage(d.packagePath); !packed) {
+            // The session stays unsaved ("hot.txt" is kept) until a package is written.
+            Log(QStringLiteral("The package was not written: %1").arg(packed.error()));
+            problem = QStringLiteral("Failed to write to a file: ") + d.packagePath;
+        } else {
+            Log(QStringLiteral("Package written: \"%1\".").arg(d.packagePath));
+            QFile::remove(hotPath);
+            packagePath_.clear();
             return true;
         }
         services_.dialogs->message(problem, QStringLiteral("Error"), MessageIcon::Error, MessageButtons::Ok);
@@ -457,9 +509,7 @@ bool MulBase::StartSession() {
                 QStringLiteral("Test results for \"%1\" haven't been saved, yet. Do you want to save them now?").arg(marker),
                 QStringLiteral("Results not saved!"), MessageIcon::Question, MessageButtons::YesNoCancel);
             if (a == MessageAnswer::Cancel) return false;
-            // The debriefing form that saves them is not part of this station yet: Yes is
-            // treated as that form being cancelled.
-            if (a == MessageAnswer::Yes) return false;
+            if (a == MessageAnswer::Yes && !Debrief()) return false;
         }
         if (!askInitialForm()) return false;
     }
@@ -534,6 +584,7 @@ void MulBase::journalLine(SessionJournal::Kind kind, const QString& text) {
 // in the log. Files the data folder cannot take are kept encoded elsewhere, and the operator
 // is told where; nothing is reported as saved that was not.
 void MulBase::writeSessionFiles() {
+    keepEarlierSessionFiles();
     SessionFiles files(services_.dataDir, services_.resultsPublicKey, services_.fallbackFolders);
     if (!files.save(QLatin1String(SessionFiles::ResultsFileName), *results_, keyPool())) Log(files.errors().last());
     results_.reset();
@@ -547,11 +598,41 @@ void MulBase::writeSessionFiles() {
         services_.dialogs->message(files.operatorReport(), QStringLiteral("Error"), MessageIcon::Error,
                                    MessageButtons::Ok);
     }
+    // Which session the files in the data folder belong to, for when the next one ends.
+    const QString owner = QDir(services_.dataDir).filePath(QStringLiteral("session.txt"));
+    if (files.allSaved())
+        writeFileAtomically(owner, sessionMarker_.toLocal8Bit());
+    else
+        QFile::remove(owner);
     // The one place where a session's files leave for the upload.
     if (services_.transmit) services_.transmit(files);
     // The journal goes once the files are in the data folder; otherwise it is one more copy.
     closeJournal(files.allSaved() && files.fallbackFolder().isEmpty());
     if (!files.allSaved()) unsavedSessions_.push_back(std::move(files));
+}
+
+void MulBase::keepEarlierSessionFiles() {
+    const QDir data(services_.dataDir);
+    const QString results = data.filePath(QLatin1String(SessionFiles::ResultsFileName));
+    const QString log = data.filePath(QLatin1String(SessionFiles::LogFileName));
+    if (!QFileInfo::exists(results) && !QFileInfo::exists(log)) return;
+    QString marker;
+    if (QFile owner(data.filePath(QStringLiteral("session.txt"))); owner.open(QIODevice::ReadOnly))
+        marker = QString::fromLocal8Bit(owner.read(255));
+    if (marker.isEmpty()) marker = QStringLiteral("earlier");
+    // The marker as typed may hold characters no file name should.
+    for (QChar& c : marker)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control) c = QLatin1Char('_');
+    QString tag = QLatin1Char('-') + marker;
+    for (int n = 2; QFileInfo::exists(data.filePath(QStringLiteral("results%1.pmtxt").arg(tag))) ||
+                    QFileInfo::exists(data.filePath(QStringLiteral("testlog%1.txt").arg(tag)));
+         ++n)
+        tag = QStringLiteral("-%1 (%2)").arg(marker).arg(n);
+    for (const auto& [from, to] : {std::pair{results, data.filePath(QStringLiteral("results%1.pmtxt").arg(tag))},
+                                   std::pair{log, data.filePath(QStringLiteral("testlog%1.txt").arg(tag))}}) {
+        if (QFileInfo::exists(from) && !QFile::rename(from, to))
+            Log(QStringLiteral("The earlier session's %1 could not be kept as %2.").arg(from, to));
+    }
 }
 
 // ---- touches -------------------------------------------------------------------------------------

@@ -48,6 +48,12 @@ public:
         // Takes the encoded files of every supervised session as it ends, to send them on.
         // Null while the station has no upload.
         std::function<void(const SessionFiles&)> transmit;
+        // Where session packages go unless the operator names another place; empty: the
+        // "packages" folder in the data folder.
+        QString packageFolder;
+        // Writes the package of the data folder's session files to the path given: the real
+        // window does it on a worker thread behind the wait window; null: right here.
+        std::function<ErrorOr<void>(const QString& packagePath)> pack;
     };
 
     explicit MulBase(Services services, QObject* parent = nullptr);
@@ -118,6 +124,13 @@ public:
     void SetBackground(Color color) override;
     Color GetBackground() override { return model_.background; }
     void RestartBattery() override;
+
+    // The debriefing form of the last session: the operator's answers go to "debrief.txt"
+    // and the session's files into its package. True when the package was written (the
+    // session then no longer counts as unsaved); false when the operator cancelled.
+    bool Debrief();
+    // The session marker (subject "-" session) of the session opened last; empty before.
+    const QString& sessionMarker() const { return sessionMarker_; }
 
     Scheduler& scheduler() override { return *services_.scheduler; }
     Dialogs& dialogs() override { return *services_.dialogs; }
@@ -269,6 +282,14 @@ private:
     KeyPool& keyPool() { return services_.keyPool ? *services_.keyPool : ownKeyPool_; }
     bool askInitialForm();
     void writeSessionFiles();
+    // Before a session's encoded files are written, the earlier session's are renamed to
+    // "results-<marker>.pmtxt" and "testlog-<marker>.txt" (the marker of the session that
+    // wrote them, kept in "session.txt"), so no session's files are ever replaced.
+    void keepEarlierSessionFiles();
+    QString packageFolder() const;
+    ErrorOr<void> writePackage(const QString& path);
+    QString sessionMarker_;
+    QString packagePath_;  // the debriefing's package, as the initial form named it
     KeyPool ownKeyPool_;
     // Why the results key cannot be used; empty when it can. Checked once, when the host is made.
     QString resultsKeyProblem_;

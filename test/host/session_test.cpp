@@ -145,8 +145,8 @@ TEST_F(SessionTest, UnsavedResultsQuestion) {
         QByteArray marker;
     } cases[] = {
         {MessageAnswer::Cancel, false, false, {question}, "AB 12-2"},
-        // Until the debriefing form exists, Yes is that form cancelled.
-        {MessageAnswer::Yes, false, false, {question}, "AB 12-2"},
+        // Yes opens the debriefing; cancelling it cancels the new session.
+        {MessageAnswer::Yes, false, false, {question, QStringLiteral("form: TFinalFrm")}, "AB 12-2"},
         {MessageAnswer::No, false, false, {question, QStringLiteral("form: TIniForm")}, "AB 12-2"},
         {MessageAnswer::No, true, true, {question, QStringLiteral("form: TIniForm")}, "S7-1"},
     };
