@@ -93,17 +93,17 @@ QString defaultBatteryDir() {
     return QStringLiteral("battery");
 }
 
-// Makes the results package the control computer asks for, in the data folder.
-ControlServer::MakePackage packageMaker(const FileResolver& resolver) {
-    return [&resolver](const QString& fileName) -> ErrorOr<QString> {
-        Q_UNUSED(resolver);
+// Makes the results package the control computer asks for. This station has no package
+// writer yet: every request is answered with a failure report, never with an old package.
+ControlServer::MakePackage packageMaker() {
+    return [](const QString& fileName) -> ErrorOr<QString> {
         return ErrorOr<QString>::failure(QStringLiteral("Packing results is not available on this station yet (%1).").arg(fileName));
     };
 }
 
 // The control link, when the station settings ask for it. A link that cannot listen is
 // reported (never with its secret) and the station runs on without it.
-std::unique_ptr<ControlServer> startControlLink(MulBase& host, const StationSettings& settings, const FileResolver& resolver) {
+std::unique_ptr<ControlServer> startControlLink(MulBase& host, const StationSettings& settings) {
     if (!settings.controlListen) return nullptr;
     ControlServer::Settings cs;
     QString error;
@@ -113,7 +113,7 @@ std::unique_ptr<ControlServer> startControlLink(MulBase& host, const StationSett
         error = QStringLiteral("the control link cannot listen: control/port is not a port number (0..65535)");
     cs.port = quint16(settings.controlPort);
     cs.secret = settings.controlSecret.toUtf8();
-    auto link = std::make_unique<ControlServer>(host, cs, packageMaker(resolver));
+    auto link = std::make_unique<ControlServer>(host, cs, packageMaker());
     if (error.isEmpty() && link->listen(error)) return link;
     complain(error);
     host.Log(QStringLiteral("Control link not started: %1.").arg(error));
@@ -173,7 +173,7 @@ int runHeadless(const Options& o, std::unique_ptr<ControlForm> form, const FileR
         if (!operatorInput.keyReleased(name)) complain(QStringLiteral("the input script names no key \"%1\"").arg(name));
     };
     run.host().onHotSpotDoubleClick = [&operatorInput] { operatorInput.hotSpotDoubleClicked(); };
-    link = startControlLink(run.host(), settings, resolver);
+    link = startControlLink(run.host(), settings);
     const HeadlessRun::Outcome outcome = run.run(form.get());
     link.reset();
     const QString lastStep = run.host().currentFrame() ? run.host().currentFrame()->Name() : QString();
@@ -258,7 +258,7 @@ int runWindow(const Options& o, std::unique_ptr<ControlForm> form, const FileRes
     };
     operatorInput.hideWindow = [window] { window->hide(); };
     host.onHotSpotDoubleClick = [&operatorInput] { operatorInput.hotSpotDoubleClicked(); };
-    const std::unique_ptr<ControlServer> link = startControlLink(host, settings, resolver);
+    const std::unique_ptr<ControlServer> link = startControlLink(host, settings);
     QString priorityNote;
     InterfacePriority::raise(priorityNote);
     host.Log(priorityNote);
