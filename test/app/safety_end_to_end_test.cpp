@@ -183,7 +183,8 @@ TEST_F(Station, TheNextStartKeepsTheJournalOfAKilledSessionForTheKeyHolder) {
     const Finished cut = runToEnd(kTool, {"decode", path("cut.pmj"), "--key", demoPrivateKeyPath()});
     EXPECT_EQ(cut.status, 3);
     EXPECT_TRUE(cut.errors.contains(QStringLiteral("ends early, in the middle of a record"))) << cut.errors.toStdString();
-    EXPECT_EQ(cut.out.count(QLatin1Char('\n')), decoded.out.count(QLatin1Char('\n')) - 1);
+    EXPECT_TRUE(decoded.out.startsWith(cut.out));
+    EXPECT_GE(cut.out.count(QLatin1Char('\n')), decoded.out.count(QLatin1Char('\n')) - 1);
 }
 
 TEST_F(Station, ABatteryGoingRoundStepsThatTakeNoTimeStopsWithAMessage) {

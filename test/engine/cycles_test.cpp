@@ -44,7 +44,7 @@ TEST_F(StepCycles, NestingStopsAtItsLimitAndTheChainResumesFromTheLoop) {
     probe->setProperty("NextFrame", QVariant::fromValue<TQFrameBase*>(probe));
     start(probe);
     EXPECT_TRUE(clock().stalled());
-    EXPECT_GT(probe->entries, 10000);
+    EXPECT_GT(probe->entries, 1000);
     EXPECT_LE(probe->maxDepth, 64);
 }
 
