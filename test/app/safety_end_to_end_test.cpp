@@ -4,6 +4,7 @@
 
 #include "results/demokeys.h"
 #include "results/sessionjournal.h"
+#include "support/files.h"
 #include "support/hostfixture.h"
 
 #include <QDir>
@@ -20,17 +21,6 @@ namespace {
 const QString kProgram = QStringLiteral(TESSIVOLTA_BINARY_DIR "/src/app/tessivolta");
 const QString kTool = QStringLiteral(TESSIVOLTA_BINARY_DIR "/tools/tessivolta-tool");
 const QString kData = QStringLiteral(TESSIVOLTA_SOURCE_DIR "/test/app/data");
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& data) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(data);
-}
 
 // The whole lines of a file (a last line without its line end is still being written).
 QStringList wholeLines(const QByteArray& text) {
