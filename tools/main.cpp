@@ -2,8 +2,10 @@
 
 #include "subcommand.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <array>
+#include <memory>
 #include <cstdio>
 
 namespace {
@@ -14,6 +16,8 @@ constexpr std::array subcommands{
     Subcommand{"decode", "decode FILE --key PRIVATE.pem [--results]  prints the lines of \"results.pmtxt\", \"testlog.txt\" "
                          "or a session journal (its log, or with --results its results; status 3 if it ends early)",
                runDecode},
+    Subcommand{"report", "report --key PRIVATE.pem --out DIR INPUT...  a study's sessions as results.csv, summary.csv and a page per session",
+               runReport, true},
 };
 
 int usage() {
@@ -36,8 +40,20 @@ QTextStream& err() {
 }
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments();
+    const Subcommand* chosen = nullptr;
+    if (argc > 1)
+        for (const Subcommand& command : subcommands)
+            if (qstrcmp(argv[1], command.name) == 0) chosen = &command;
+    std::unique_ptr<QCoreApplication> app;
+    if (chosen && chosen->draws) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+            qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    QStringList args = app->arguments();
     args.removeFirst();
     if (args.isEmpty()) return usage();
     const QString name = args.takeFirst();

@@ -10,6 +10,9 @@ struct Subcommand {
     const char* name;
     const char* usage;
     int (*run)(const QStringList& args);
+    // Draws (plots): runs under a GUI application, on the offscreen platform when no
+    // display is set.
+    bool draws = false;
 };
 
 // Standard output and standard error, shared by every subcommand.
@@ -18,3 +21,4 @@ QTextStream& err();
 
 int runKeygen(const QStringList& args);
 int runDecode(const QStringList& args);
+int runReport(const QStringList& args);

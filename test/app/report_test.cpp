@@ -1,0 +1,238 @@
+// tessivolta-tool report over a small study: sessions made by the station program and by
+// the station's own encoder, read back as tables and pages; broken files are named and the
+// rest of the study is still reported.
+
+#include "results/demokey.h"
+#include "results/demokeys.h"
+#include "results/encodedfile.h"
+#include "support/hostfixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <map>
+
+namespace {
+
+const QString kProgram = QStringLiteral(TESSIVOLTA_BINARY_DIR "/src/app/tessivolta");
+const QString kTool = QStringLiteral(TESSIVOLTA_BINARY_DIR "/tools/tessivolta-tool");
+const QString kSupervised = QStringLiteral(TESSIVOLTA_SOURCE_DIR "/test/app/data/supervised");
+
+struct Ran {
+    int status = -1;
+    QString out, err;
+};
+
+Ran runProgram(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    EXPECT_TRUE(p.waitForFinished(120000)) << program.toStdString();
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+// A CSV file read by the rules of RFC 4180 (quoted fields may hold commas, quotes and
+// line breaks; records end with CR LF).
+std::vector<QStringList> readCsv(const QString& path) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    const QString text = QString::fromUtf8(f.readAll());
+    std::vector<QStringList> records;
+    QStringList record;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == QLatin1Char('"') && i + 1 < text.size() && text[i + 1] == QLatin1Char('"')) {
+                field += c;
+                ++i;
+            } else if (c == QLatin1Char('"')) {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+        } else if (c == QLatin1Char(',')) {
+            record << field;
+            field.clear();
+        } else if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) {
+            record << field;
+            records.push_back(record);
+            record.clear();
+            field.clear();
+            ++i;
+        } else {
+            field += c;
+        }
+    }
+    EXPECT_TRUE(record.isEmpty() && field.isEmpty()) << "the last record of " << path.toStdString() << " has no CR LF";
+    return records;
+}
+
+// Writes an encoded file as the station does, for the demonstration key.
+void writeEncoded(const QString& path, const QStringList& lines, const QByteArray& publicKey = DemonstrationPublicKeyText) {
+    KeyPool pool;
+    const ErrorOr<void> written = EncodeStrings(lines, path, publicKey, pool);
+    ASSERT_TRUE(written.ok()) << written.error().toStdString();
+}
+
+class StudyReport : public ::testing::Test {
+protected:
+    QString path(const QString& name) const { return QDir(dir_.path()).filePath(name); }
+    // A supervised headless session of the station program; its files stay in `data`.
+    void runSession(const QString& data, const QString& battery, const QString& edition, const QString& answers,
+                    const QStringList& extra = {}) {
+        QDir().mkpath(data);
+        QFile input(data + "/../" + QFileInfo(data).fileName() + "-input.txt");
+        ASSERT_TRUE(input.open(QIODevice::WriteOnly));
+        input.write(answers.toUtf8());
+        input.close();
+        QStringList args{"--headless", "--battery", battery, "--data-dir", data, "--input", input.fileName()};
+        if (!edition.isEmpty()) args << "--edition" << edition;
+        const Ran ran = runProgram(kProgram, args + extra);
+        ASSERT_EQ(ran.status, 0) << ran.err.toStdString();
+    }
+    Ran report(const QStringList& inputs) {
+        return runProgram(kTool, QStringList{"report", "--key", demoPrivateKeyPath(), "--out", path("report")} + inputs);
+    }
+    QStringList decode(const QString& file) {
+        const Ran ran = runProgram(kTool, {"decode", file, "--key", demoPrivateKeyPath()});
+        EXPECT_EQ(ran.status, 0) << ran.err.toStdString();
+        QStringList lines = ran.out.split(QLatin1Char('\n'));
+        if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+        return lines;
+    }
+    QTemporaryDir dir_;
+};
+
+// The scored session the station would have written for subject "CD, 3", session 1: the
+// figures of its summary are known from its lines.
+const QStringList kScored{
+    "TestWelcome\tDate\t05/01/2026", "TestWelcome\tTime\t10:15:00",
+    "VDStest1\tTrialsAttempted\t9", "VDStest1\tNumberCorrect\t7", "VDStest1\tLongestCorrect\t6",
+    "RVDStest2\tTrialsAttempted\t6", "RVDStest2\tNumberCorrect\t3", "RVDStest2\tLongestCorrect\t4",
+    "TAP1test1\tClickCount\t57", "TAP1test1\tAveragePause\t170", "TAP1test1\tClickCount1\t30", "TAP1test1\tClickCount2\t27",
+    "RTtest\t0\t400", "RTtest\t1\t500", "RTtest\t2\t450", "RTtest\t3\t705", "RTtest\t4\t300", "RTtest\t5\t480",
+    "MALtest1\tNumberCorrect\t10", "MALtest2\tNumberCorrect\t9", "MALtest3\tNumberCorrect\t8",
+    "SAT1test1\tTimeElapsed\t30500", "SAT1test1\tErrors\t2", "SAT1test1\tAttempt1CorAvgRsp\t900", "SAT1test1\tAttempt2CorAvgRsp\t1400",
+    "SAT1test1\tTimeout\tno",
+    "REC2test1\t1\tyes", "REC2test1\t2\tno", "REC2test1\t3\tyes",
+    "Questions\tComment\tsaid \"fine\", then, after a pause\nleft",
+    "TestFinished\tDate\t05/01/2026", "TestFinished\tTime\t10:40:00"};
+const QStringList kScoredLog{
+    "10h 20m 0s 0ms (0)\tGo to frame: \"TAPtitle\".", "10h 20m 5s 0ms (5000)\tGo to frame: \"FC_TAP1\".",
+    "10h 20m 5s 0ms (0)\tGo to frame: \"TAP1test1\".", "10h 20m 6s 0ms (1000)\tTouch at (500, 400).",
+    "10h 20m 6s 180ms (180)\tTouch at (500, 400).", "10h 20m 6s 340ms (160)\tTouch at (500, 400).",
+    "10h 20m 6s 540ms (200)\tTouch at (500, 400).", "10h 20m 9s 0ms (2460)\tGo to frame: \"RTtitle\".",
+    "10h 20m 9s 100ms (100)\tOperator's interventon.", "10h 20m 9s 100ms (0)\tGo to frame: \"RTtitle\".",
+    "10h 20m 9s 200ms (100)\tTiming self-check: 0 timers late by more than 2 ms."};
+
+TEST_F(StudyReport, EveryResultsLineOnceAndTheSummaryFromTheLinesItCameFrom) {
+    // Three sessions in three data folders: two from the station program, one as its
+    // encoder writes a kept session, named with its subject and session.
+    runSession(path("study/a"), kSupervised, QString(), "dialog TIniForm ok edSubject=\"AB 12\" lbVersion=2\nmessage cancel\n"
+                                                        "1000 touch 50 75\n3000 touch 50 75\n4000 touch 50 75\n");
+    runSession(path("study/b"), QStringLiteral(TESSIVOLTA_SOURCE_DIR "/battery"), "TControlFormBase",
+               "dialog TIniForm ok edSubject=S7 lbVersion=1\n", {"--subject", "random:11", "--run-for", "1500"});
+    QDir().mkpath(path("study/c"));
+    writeEncoded(path("study/c/results-CD, 3-1.pmtxt"), kScored);
+    writeEncoded(path("study/c/testlog-CD, 3-1.txt"), kScoredLog);
+
+    const Ran ran = report({path("study")});
+    ASSERT_EQ(ran.status, 0) << ran.err.toStdString();
+
+    // results.csv: exactly the decoded lines of every session, each once, with its session.
+    std::map<QString, int> expected;  // "subject|session|line" -> count
+    auto expect = [&](const QString& subject, const QString& session, const QStringList& lines) {
+        for (const QString& line : lines) ++expected[subject + '|' + session + '|' + line];
+    };
+    expect("AB 12", "2", decode(path("study/a/results.pmtxt")));
+    expect("S7", "1", decode(path("study/b/results.pmtxt")));
+    expect("CD, 3", "1", kScored);
+    const std::vector<QStringList> rows = readCsv(path("report/results.csv"));
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0], (QStringList{"subject", "session", "date", "time", "step", "key", "value"}));
+    std::map<QString, int> found;
+    for (size_t i = 1; i < rows.size(); ++i) {
+        ASSERT_EQ(rows[i].size(), 7) << rows[i].join('|').toStdString();
+        ++found[rows[i][0] + '|' + rows[i][1] + '|' + QStringList(rows[i].mid(4)).join('\t')];
+    }
+    EXPECT_EQ(found, expected);
+
+    // summary.csv: one row per session; for the scored session, its own figures.
+    const std::vector<QStringList> summary = readCsv(path("report/summary.csv"));
+    ASSERT_EQ(summary.size(), 4u);
+    const QStringList header = summary[0];
+    std::map<QString, std::map<QString, QString>> bySubject;
+    for (size_t i = 1; i < summary.size(); ++i) {
+        ASSERT_EQ(summary[i].size(), header.size());
+        for (qsizetype c = 0; c < header.size(); ++c) bySubject[summary[i][0]][header[c]] = summary[i][c];
+    }
+    auto& c = bySubject["CD, 3"];
+    EXPECT_EQ(c["session"], "1");
+    EXPECT_EQ(c["date"], "05/01/2026");
+    EXPECT_EQ(c["time"], "10:15:00");
+    const std::map<QString, QString> figures{
+        {"digit_span_forward_longest", "6"}, {"digit_span_forward_correct", "7"}, {"digit_span_backward_longest", "4"},
+        {"tapping1_count", "57"}, {"tapping1_average_pause", "170"}, {"tapping1_count_first_half", "30"},
+        {"tapping1_count_second_half", "27"}, {"tapping2_count", ""},
+        {"reaction_time_trials", "6"}, {"reaction_time_median", "465"}, {"reaction_time_mean", "472.5"},
+        {"effort_correct", "27"}, {"attention1_time", "30500"}, {"attention1_errors", "2"}, {"attention1_timed_out", "no"},
+        {"recognition_answers", "3"}, {"recognition_yes", "2"}, {"visual_span_longest", ""}};
+    for (const auto& [column, value] : figures) EXPECT_EQ(c[column], value) << column.toStdString();
+    // The sessions without scored tests have those columns empty, and their identity right.
+    EXPECT_EQ(bySubject["AB 12"]["session"], "2");
+    EXPECT_EQ(bySubject["AB 12"]["digit_span_forward_longest"], "");
+    EXPECT_EQ(bySubject["S7"]["time"], "09:00:00");
+
+    // A page per session; the scored one with its plots, outcomes and timing line.
+    for (const char* page : {"AB 12-2.html", "S7-1.html", "CD_ 3-1.html"}) EXPECT_TRUE(QFile::exists(path("report/") + page)) << page;
+    QFile page(path("report/CD_ 3-1.html"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(page.readAll());
+    EXPECT_EQ(html.count("<svg"), 4) << "tapping intervals, reaction times, spans, circle linking";
+    EXPECT_TRUE(html.contains("TAP1test1: interval between taps"));
+    EXPECT_TRUE(html.contains("restarted by the operator"));
+    EXPECT_TRUE(html.contains("Timing self-check: 0 timers late by more than 2 ms."));
+    EXPECT_TRUE(html.contains("said &quot;fine&quot;"));  // results are escaped, never markup
+}
+
+TEST_F(StudyReport, UnreadableFilesAreNamedWithTheirReasonAndTheRestIsReported) {
+    QDir().mkpath(path("study/good"));
+    writeEncoded(path("study/good/results-S1-1.pmtxt"), kScored);
+    writeEncoded(path("study/good/testlog-S1-1.txt"), kScoredLog);
+
+    QDir().mkpath(path("study/bad"));
+    QFile garbage(path("study/bad/results-S2-1.pmtxt"));
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write("not a results file at all\n");
+    garbage.close();
+    // Cut short: the encoded file of a session, less its last half.
+    writeEncoded(path("study/bad/results-S3-1.pmtxt"), kScored);
+    QFile cut(path("study/bad/results-S3-1.pmtxt"));
+    ASSERT_TRUE(cut.open(QIODevice::ReadWrite));
+    cut.resize(cut.size() / 2);
+    cut.close();
+    // Made for another station's key.
+    const Ran keygen = runProgram(kTool, {"keygen", "--out", path("other.pem")});
+    ASSERT_EQ(keygen.status, 0) << keygen.err.toStdString();
+    const QByteArray otherKey = keygen.out.split('\n').filter(QRegularExpression("^\\S{100,}$")).value(0).toLatin1();
+    ASSERT_FALSE(otherKey.isEmpty()) << keygen.out.toStdString();
+    writeEncoded(path("study/bad/results-S4-1.pmtxt"), kScored, otherKey);
+
+    const Ran ran = report({path("study"), path("no-such-folder")});
+    EXPECT_EQ(ran.status, 3) << "something was skipped";
+    for (const char* file : {"results-S2-1.pmtxt", "results-S3-1.pmtxt", "results-S4-1.pmtxt", "no-such-folder"})
+        EXPECT_TRUE(ran.err.contains(QString::fromLatin1(file))) << file << "\n" << ran.err.toStdString();
+    EXPECT_EQ(ran.err.count("report: skipped"), 4) << ran.err.toStdString();
+    const std::vector<QStringList> summary = readCsv(path("report/summary.csv"));
+    ASSERT_EQ(summary.size(), 2u);
+    EXPECT_EQ(summary[1][0], "S1");
+    EXPECT_EQ(readCsv(path("report/results.csv")).size(), size_t(kScored.size()) + 1);
+}
+
+}  // namespace
