@@ -91,7 +91,9 @@ protected:
         ASSERT_TRUE(input.open(QIODevice::WriteOnly));
         input.write(answers.toUtf8());
         input.close();
-        QStringList args{"--headless", "--battery", battery, "--data-dir", data, "--input", input.fileName()};
+        // The demonstration key, so the report can open the session with the test data's private key.
+        QStringList args{"--headless", "--battery", battery, "--data-dir", data, "--input", input.fileName(),
+                         "--config", kSupervised + "/station.ini"};
         if (!edition.isEmpty()) args << "--edition" << edition;
         const Ran ran = runProgram(kProgram, args + extra);
         ASSERT_EQ(ran.status, 0) << ran.err.toStdString();
