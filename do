@@ -157,7 +157,7 @@ cmd_check() {
   mkdir -p "$fuzz/seeds-battery"
   local f
   for f in "$ROOT"/battery/*.yaml "$ROOT"/battery/*/*.yaml "$ROOT"/test/app/data/*/*.yaml; do
-    [ -f "$f" ] && cp "$f" "$fuzz/seeds-battery/$(echo "${f#$ROOT/}" | tr / _)"
+    if [ -f "$f" ]; then cp "$f" "$fuzz/seeds-battery/$(echo "${f#"$ROOT"/}" | tr / _)"; fi
   done
   local -A seeds=([fuzz_battery]="$fuzz/seeds-battery" [fuzz_script]="$ROOT/test/fuzz/scripts")
   for fuzzer in fuzz_battery fuzz_script; do
@@ -167,9 +167,8 @@ cmd_check() {
     local before
     before=$(ls "$fuzz/crashes" | wc -l)
     log "fuzzing: $fuzzer for $seconds s"
-    # shellcheck disable=SC2086
     "$check/test/fuzz/$fuzzer" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=4096 -print_final_stats=1 \
-      -artifact_prefix="$fuzz/crashes/$fuzzer-" "$corpus" ${seeds[$fuzzer]} >"$fuzz/$fuzzer.log" 2>&1 || status=1
+      -artifact_prefix="$fuzz/crashes/$fuzzer-" "$corpus" "${seeds[$fuzzer]}" >"$fuzz/$fuzzer.log" 2>&1 || status=1
     local runs found
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$fuzz/$fuzzer.log" | tail -1)
     found=$(( $(ls "$fuzz/crashes" | wc -l) - before ))

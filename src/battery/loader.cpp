@@ -56,7 +56,8 @@ int lineOf(const YAML::Node& n) { return n.Mark().line >= 0 ? n.Mark().line + 1 
 // place of its own) where the key is.
 int keyLine(const YAML::Node& map, const char* key) {
     for (auto it = map.begin(); it != map.end(); ++it)
-        if (it->first.IsScalar() && it->first.Scalar() == key) return lineOf(it->second) > 0 ? lineOf(it->second) : lineOf(it->first);
+        if (it->first.IsScalar() && it->first.Scalar() == key)
+            return it->second.IsNull() || lineOf(it->second) == 0 ? lineOf(it->first) : lineOf(it->second);
     return 0;
 }
 

@@ -91,7 +91,9 @@ protected:
         ASSERT_TRUE(input.open(QIODevice::WriteOnly));
         input.write(answers.toUtf8());
         input.close();
-        QStringList args{"--headless", "--battery", battery, "--data-dir", data, "--input", input.fileName()};
+        // The demonstration key, so the report can open the session with the test data's private key.
+        QStringList args{"--headless", "--battery", battery, "--data-dir", data, "--input", input.fileName(),
+                         "--config", kSupervised + "/station.ini"};
         if (!edition.isEmpty()) args << "--edition" << edition;
         const Ran ran = runProgram(kProgram, args + extra);
         ASSERT_EQ(ran.status, 0) << ran.err.toStdString();
@@ -221,7 +223,9 @@ TEST_F(StudyReport, UnreadableFilesAreNamedWithTheirReasonAndTheRestIsReported) 
     // Made for another station's key.
     const Ran keygen = runProgram(kTool, {"keygen", "--out", path("other.pem")});
     ASSERT_EQ(keygen.status, 0) << keygen.err.toStdString();
-    const QByteArray otherKey = keygen.out.split('\n').filter(QRegularExpression("^\\S{100,}$")).value(0).toLatin1();
+    // keygen prints the station.ini lines: "[results]", then "public_key=" and the key text.
+    const QByteArray otherKey =
+        keygen.out.split('\n').filter(QRegularExpression("^public_key=\\S{100,}$")).value(0).mid(11).toLatin1();
     ASSERT_FALSE(otherKey.isEmpty()) << keygen.out.toStdString();
     writeEncoded(path("study/bad/results-S4-1.pmtxt"), kScored, otherKey);
 

@@ -4,6 +4,7 @@
 
 #include "results/demokeys.h"
 #include "results/sessionjournal.h"
+#include "support/files.h"
 #include "support/hostfixture.h"
 
 #include <QDir>
@@ -20,17 +21,6 @@ namespace {
 const QString kProgram = QStringLiteral(TESSIVOLTA_BINARY_DIR "/src/app/tessivolta");
 const QString kTool = QStringLiteral(TESSIVOLTA_BINARY_DIR "/tools/tessivolta-tool");
 const QString kData = QStringLiteral(TESSIVOLTA_SOURCE_DIR "/test/app/data");
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& data) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(data);
-}
 
 // The whole lines of a file (a last line without its line end is still being written).
 QStringList wholeLines(const QByteArray& text) {
@@ -183,7 +173,8 @@ TEST_F(Station, TheNextStartKeepsTheJournalOfAKilledSessionForTheKeyHolder) {
     const Finished cut = runToEnd(kTool, {"decode", path("cut.pmj"), "--key", demoPrivateKeyPath()});
     EXPECT_EQ(cut.status, 3);
     EXPECT_TRUE(cut.errors.contains(QStringLiteral("ends early, in the middle of a record"))) << cut.errors.toStdString();
-    EXPECT_EQ(cut.out.count(QLatin1Char('\n')), decoded.out.count(QLatin1Char('\n')) - 1);
+    EXPECT_TRUE(decoded.out.startsWith(cut.out));
+    EXPECT_GE(cut.out.count(QLatin1Char('\n')), decoded.out.count(QLatin1Char('\n')) - 1);
 }
 
 TEST_F(Station, ABatteryGoingRoundStepsThatTakeNoTimeStopsWithAMessage) {

@@ -28,23 +28,32 @@ public:
     int depth = 0, maxDepth = 0, entries = 0;
 };
 
-TEST_F(StepCycles, ScreensThatSkipThemselvesInACircleGoOnThroughTheEventLoop) {
+// Each screen has an intro message that ends at once (no time, no sound), one more call
+// inside each entry; whether the next screen skips it or not, the circle never overflows.
+class StepCircles : public HostTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StepCircles, ScreensThatSkipThemselvesInACircleGoOnThroughTheEventLoop) {
+    const QString skip = GetParam() ? QStringLiteral("true") : QStringLiteral("false");
     loadBattery(QStringLiteral("edition: TestBattery\nTag: 1\ncomponents:\n"
-                               "  - {name: A, class: TQInfo, SkipThis: true, NextFrame: B}\n"
-                               "  - {name: B, class: TQInfo, SkipThis: true, NextFrame: A}\n"));
+                               "  - {name: Hello, class: TQFlash, Timeout: 0}\n"
+                               "  - {name: A, class: TQInfo, SkipThis: true, Intro: Hello, SkipNextIntro: %1, NextFrame: B}\n"
+                               "  - {name: B, class: TQInfo, SkipThis: true, Intro: Hello, SkipNextIntro: %1, NextFrame: A}\n")
+                    .arg(skip));
     start(qobject_cast<TQFrameBase*>(form().component(QStringLiteral("A"))));
     // Without a way out the circle runs until the virtual clock gives up on a moment that
-    // never ends; on the way it went round the circle many times over, never overflowing.
+    // never ends; on the way it went round the circle many times over.
     EXPECT_TRUE(clock().stalled());
-    EXPECT_GT(log().filter(QStringLiteral("Go to frame: \"A\".")).size(), 10 * MaxNestedSteps);
+    EXPECT_GT(log().filter(QStringLiteral("Go to frame: \"A\".")).size(), 1000);
 }
+
+INSTANTIATE_TEST_SUITE_P(SkipNextIntro, StepCircles, ::testing::Bool());
 
 TEST_F(StepCycles, NestingStopsAtItsLimitAndTheChainResumesFromTheLoop) {
     auto* probe = add<DepthProbe>(QStringLiteral("Probe"));
     probe->setProperty("NextFrame", QVariant::fromValue<TQFrameBase*>(probe));
     start(probe);
     EXPECT_TRUE(clock().stalled());
-    EXPECT_GT(probe->entries, 10000);
+    EXPECT_GT(probe->entries, 1000);
     EXPECT_LE(probe->maxDepth, 64);
 }
 

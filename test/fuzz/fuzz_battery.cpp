@@ -27,6 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (error.message.isEmpty()) std::abort();
         return 0;
     }
-    runHeadlessBriefly(form.get(), battery, dataDir, InputScript(), 60000);
+    runHeadlessBriefly(std::move(form), battery, dataDir, InputScript(), 60000);
     return 0;
 }

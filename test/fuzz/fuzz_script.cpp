@@ -28,6 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString edition = BatteryLoader::defaultEdition(battery, loadError);
     std::unique_ptr<ControlForm> form = BatteryLoader(batteryClasses()).load(battery, edition, loadError);
     if (!form) std::abort();  // the test batteries always load
-    runHeadlessBriefly(form.get(), battery, scratchFolder("data"), script, 120000);
+    runHeadlessBriefly(std::move(form), battery, scratchFolder("data"), script, 120000);
     return 0;
 }

@@ -33,7 +33,8 @@ inline QString scratchFolder(const char* name) {
     return path;
 }
 
-inline void runHeadlessBriefly(ControlForm* form, const QString& batteryDir, const QString& dataDir,
+// The battery's steps hold timers of the run's scheduler: the form goes before the run does.
+inline void runHeadlessBriefly(std::unique_ptr<ControlForm> form, const QString& batteryDir, const QString& dataDir,
                                const InputScript& script, qint64 runForMs) {
     const FileResolver resolver(dataDir, batteryDir);
     HeadlessRun::Options o;
@@ -48,5 +49,6 @@ inline void runHeadlessBriefly(ControlForm* form, const QString& batteryDir, con
     OperatorInput operatorInput(run.host(), QStringLiteral("JXD"));
     run.onKey = [&operatorInput](const QString& name) { operatorInput.keyReleased(name); };
     run.host().onHotSpotDoubleClick = [&operatorInput] { operatorInput.hotSpotDoubleClicked(); };
-    run.run(form);
+    run.run(form.get());
+    form.reset();
 }

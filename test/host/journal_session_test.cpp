@@ -6,17 +6,13 @@
 #include "results/recovery.h"
 #include "results/resultskey.h"
 #include "results/sessionjournal.h"
+#include "support/files.h"
 #include "support/hostfixture.h"
 
 #include <QDir>
 #include <QFile>
 
 namespace {
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 class JournalSession : public HostTest {
 protected:

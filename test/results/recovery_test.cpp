@@ -2,6 +2,7 @@
 // that never ended, and temporary files of writes cut off part way.
 
 #include "results/recovery.h"
+#include "support/files.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,12 +10,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& data) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(data);
-}
 
 QByteArray encodedFile(int blocks) {
     return QByteArray("ZMK ENCODED 02\r\n") + QByteArray(16 + 171 + 5 + 16 * blocks, 'k');

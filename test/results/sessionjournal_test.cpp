@@ -5,8 +5,8 @@
 #include "demokeys.h"
 #include "results/demokey.h"
 #include "results/sessionjournal.h"
-#include "results/textcodec.h"
 #include "support/filesizelimit.h"
+#include "support/files.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,11 +19,6 @@
 namespace {
 
 using Kind = SessionJournal::Kind;
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 const QDateTime kStart(QDate(2026, 3, 1), QTime(9, 15, 0));
 

@@ -76,6 +76,19 @@ TEST_F(Demonstration, ShortDemoEndsWithTheHandNarration) {
     EXPECT_EQ(log().size(), lines);  // and nothing of the demonstration goes on after it
 }
 
+// However many characters of the example are no keys of the pad, the hand passes over them
+// without the stack growing with each one.
+TEST_F(Demonstration, AnExampleOfManyNonKeysIsPassedOverInOneGo) {
+    TQVDSdemo* d = makeDemo(false);
+    d->setProperty("ExampleSequence", QStringLiteral("1") + QString(200000, QLatin1Char('x')) + QStringLiteral("4"));
+    d->setProperty("Interval", 1);
+    start(d);
+    advance(400000);
+    EXPECT_EQ(glides().mid(0, 2), QStringList({"MoveHand to 310, 307.", "MoveHand to 310, 422."}));
+    EXPECT_EQ(log().filter(QStringLiteral("ClickHand")).size(), 2);
+    EXPECT_GT(finishedAt, 0);
+}
+
 TEST_F(Demonstration, StopTakesTheHandAway) {
     TQVDSdemo* d = makeDemo(true);
     start(d);
