@@ -95,15 +95,24 @@ QString defaultBatteryDir() {
 
 // Makes the results package the control computer asks for. This station has no package
 // writer yet: every request is answered with a failure report, never with an old package.
-ControlServer::MakePackage packageMaker() {
-    return [](const QString& fileName) -> ErrorOr<QString> {
-        return ErrorOr<QString>::failure(QStringLiteral("Packing results is not available on this station yet (%1).").arg(fileName));
+// Makes the package of the station's last session in the data folder, as the control
+// computer fetches it; `around` runs the work (behind the wait window in the real window).
+ControlServer::MakePackage packageMaker(const QString& dataDir, std::function<void(std::function<void()>)> around = nullptr) {
+    return [dataDir, around](const QString& fileName) -> ErrorOr<QString> {
+        ErrorOr<QString> made = ErrorOr<QString>::failure(QStringLiteral("The package was not made."));
+        auto work = [&] { made = package::makeSessionPackage(dataDir, fileName); };
+        if (around)
+            around(work);
+        else
+            work();
+        return made;
     };
 }
 
 // The control link, when the station settings ask for it. A link that cannot listen is
 // reported (never with its secret) and the station runs on without it.
-std::unique_ptr<ControlServer> startControlLink(MulBase& host, const StationSettings& settings) {
+std::unique_ptr<ControlServer> startControlLink(MulBase& host, const StationSettings& settings,
+                                                ControlServer::MakePackage makePackage) {
     if (!settings.controlListen) return nullptr;
     ControlServer::Settings cs;
     QString error;
@@ -113,7 +122,7 @@ std::unique_ptr<ControlServer> startControlLink(MulBase& host, const StationSett
         error = QStringLiteral("the control link cannot listen: control/port is not a port number (0..65535)");
     cs.port = quint16(settings.controlPort);
     cs.secret = settings.controlSecret.toUtf8();
-    auto link = std::make_unique<ControlServer>(host, cs, packageMaker());
+    auto link = std::make_unique<ControlServer>(host, cs, std::move(makePackage));
     if (error.isEmpty() && link->listen(error)) return link;
     complain(error);
     host.Log(QStringLiteral("Control link not started: %1.").arg(error));
@@ -173,7 +182,7 @@ int runHeadless(const Options& o, std::unique_ptr<ControlForm> form, const FileR
         if (!operatorInput.keyReleased(name)) complain(QStringLiteral("the input script names no key \"%1\"").arg(name));
     };
     run.host().onHotSpotDoubleClick = [&operatorInput] { operatorInput.hotSpotDoubleClicked(); };
-    link = startControlLink(run.host(), settings);
+    link = startControlLink(run.host(), settings, packageMaker(o.dataDir));
     const HeadlessRun::Outcome outcome = run.run(form.get());
     link.reset();
     const QString lastStep = run.host().currentFrame() ? run.host().currentFrame()->Name() : QString();
@@ -258,7 +267,10 @@ int runWindow(const Options& o, std::unique_ptr<ControlForm> form, const FileRes
     };
     operatorInput.hideWindow = [window] { window->hide(); };
     host.onHotSpotDoubleClick = [&operatorInput] { operatorInput.hotSpotDoubleClicked(); };
-    const std::unique_ptr<ControlServer> link = startControlLink(host, settings);
+    const std::unique_ptr<ControlServer> link =
+        startControlLink(host, settings, packageMaker(o.dataDir, [&waitWindow](std::function<void()> work) {
+                             runBehindWaitWindow(waitWindow, QStringLiteral("Compressing sound files..."), std::move(work));
+                         }));
     QString priorityNote;
     InterfacePriority::raise(priorityNote);
     host.Log(priorityNote);
