@@ -118,8 +118,9 @@ IntRange sensibleRange(const QString& where) {
     const QString cls = where.section(QLatin1Char('.'), 0, 0);
     const QString name = where.section(QLatin1Char('.'), -1);
     if (cls == QLatin1String("TPersRect")) return {-100, 200, "percent of the window"};
-    static const QStringList times{QStringLiteral("Timeout"), QStringLiteral("TimeOut"), QStringLiteral("Interval"),
-                                   QStringLiteral("Duration"), QStringLiteral("Delay")};
+    // Timeout, TimeOut, StartUpTime, RecordingTime, BlinkTime, TimeBetweenClicks ...
+    static const QStringList times{QStringLiteral("Time"), QStringLiteral("Interval"), QStringLiteral("Duration"),
+                                   QStringLiteral("Delay")};
     for (const QString& t : times)
         if (name.contains(t)) return {-1, 24LL * 60 * 60 * 1000, "milliseconds, at most a day"};
     if (name == QLatin1String("Tag")) return {INT_MIN, INT_MAX, "any whole number"};

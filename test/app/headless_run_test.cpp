@@ -128,7 +128,7 @@ TEST_F(HeadlessProgram, SequenceGroupsRunFromTitleToScoredTestForARandomSubject)
                             "^VIT1test[12]\tTimeout\t(yes|no)$", "^VIT2test[12]\tAttempt4ErrMaxRsp\t", "^WMemTest[12]\tTargetOffset1\t\\d+$"})
         EXPECT_FALSE(r.results.filter(QRegularExpression(QString::fromLatin1(key))).isEmpty()) << key;
     // No step met a missing sound or any other error on the way.
-    EXPECT_EQ(r.log.filter(QRegularExpression(QStringLiteral("Error|wasn't|not found|No session"))), QStringList());
+    EXPECT_EQ(r.log.filter(QRegularExpression(QStringLiteral("Error(?!s = )|wasn't|not found|No session"))), QStringList());
 }
 
 }  // namespace

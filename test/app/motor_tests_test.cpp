@@ -70,7 +70,8 @@ class BaseEditionGroup : public MotorTestsProgram, public ::testing::WithParamIn
 
 TEST_P(BaseEditionGroup, RunsFromTheTitleToTheScoredTestWithARandomSubject) {
     const Group& g = GetParam();
-    const ProgramRun r = run({"--battery", TESSIVOLTA_SOURCE_DIR "/battery", "--edition", "TControlFormBase", "--subject",
+    const ProgramRun r = run({"--battery", TESSIVOLTA_SOURCE_DIR "/battery", "--edition", "TControlFormBase", "--config",
+                              TESSIVOLTA_SOURCE_DIR "/test/app/data/supervised/station.ini", "--subject",
                        QStringLiteral("random:%1").arg(g.seed), "--run-for", "1200"},
                       QStringLiteral("dialog TIniForm ok edSubject=R1 lbVersion=1\n1000 key %1\n").arg(QString::fromLatin1(g.key)));
     ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();

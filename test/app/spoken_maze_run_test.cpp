@@ -35,6 +35,7 @@ protected:
         QProcess p;
         p.start(QStringLiteral(TESSIVOLTA_BINARY_DIR "/src/app/tessivolta"),
                 {QStringLiteral("--headless"), QStringLiteral("--battery"), QStringLiteral(TESSIVOLTA_SOURCE_DIR "/battery"),
+                 QStringLiteral("--config"), QStringLiteral(TESSIVOLTA_SOURCE_DIR "/test/app/data/supervised/station.ini"),
                  QStringLiteral("--edition"), QStringLiteral("TControlFormBase"), QStringLiteral("--data-dir"), data,
                  QStringLiteral("--subject"), QStringLiteral("random:14"), QStringLiteral("--input"), input,
                  QStringLiteral("--run-for"), QStringLiteral("3600"),  // the closing screen waits for the operator
@@ -82,7 +83,9 @@ TEST_F(FullBatteryRun, SpokenAnswersAndTheMazeRunFromTitleToEnd) {
     EXPECT_TRUE(frames.contains(QStringLiteral("ExePrac")));
 
     // Nothing went wrong: no device error, no message box, no note of a cancelled window.
-    EXPECT_TRUE(log.filter(QStringLiteral("Error")).isEmpty()) << log.filter(QStringLiteral("Error")).join(QLatin1Char('\n')).toStdString();
+    // (A results line of the circle-linking test, "SAT1test1.Errors = 3", is no error.)
+    const QRegularExpression error(QStringLiteral("Error(?!s = )"));
+    EXPECT_TRUE(log.filter(error).isEmpty()) << log.filter(error).join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(errors.contains(QStringLiteral("no answer queued"))) << errors.toStdString();
 
     // Every recording the blocks make, as a WAV file in the data folder.

@@ -33,7 +33,7 @@ protected:
     QString data(const QString& name = {}) const { return QDir(dir_.path()).filePath("data/" + name); }
     QString out(const QString& name) const { return QDir(dir_.path()).filePath(name); }
     void station(const QString& host, int port) {
-        writeFile(data("station.ini"), QStringLiteral("[upload]\nhost=%1\nport=%2\n").arg(host).arg(port).toUtf8());
+        writeFile(data("station.ini"), QStringLiteral("[results]\npublic_key=demo\n[upload]\nhost=%1\nport=%2\n").arg(host).arg(port).toUtf8());
     }
     // One run of the supervised battery; `answers` are the input script's dialog lines.
     QString runSession(const QString& answers) {

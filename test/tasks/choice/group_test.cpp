@@ -31,7 +31,7 @@ TEST_F(SpotTheWordGroup, ATimedOutPracticeIsRepeatedThenTheTestRuns) {
     for (int k : {1, 2, 2, 2, 1, 1}) answerIn(QStringLiteral("SpotTheWordPrac"), k);
     // The scored test: its first form (session 1), every item answered with the left word.
     for (int i = 0; i < 20; ++i) answerIn(QStringLiteral("SpotTheWordTest1"), 1);
-    ASSERT_TRUE(waitUntil([this] { return inStep(QStringLiteral("VDStitle")); }));
+    ASSERT_TRUE(waitUntil([this] { return inStep(QStringLiteral("SOVMtitle")); }));
 
     const QStringList practice = resultsOf(QStringLiteral("SpotTheWordPrac"));
     EXPECT_EQ(practice.mid(0, 6), QStringList({"Response 1=1", "ResponseTime 1=800", "Response 2=N/A", "ResponseTime 2=10000",
@@ -41,7 +41,7 @@ TEST_F(SpotTheWordGroup, ATimedOutPracticeIsRepeatedThenTheTestRuns) {
     // An item appears at the tap on the one before; that touch lasts 50 ms, then 800 ms pass.
     EXPECT_EQ(resultsOf(QStringLiteral("SpotTheWordTest1")).mid(38), QStringList({"Response 20=1", "ResponseTime 20=850"}));
     EXPECT_EQ(framesEntered(), QStringList({"FC_STW", "STWdemo", "SpotTheWordPrac", "STWdemo", "FC_STW", "SpotTheWordPrac",
-                                            "STWVersion", "SpotTheWordTest1", "VDStitle"}));
+                                            "STWVersion", "SpotTheWordTest1", "SOVMtitle"}));
 }
 
 }  // namespace

@@ -34,8 +34,8 @@ TEST_F(ChoiceRTGroup, TitleDemonstrationPracticeAndTest) {
     ControlForm& battery = loadBatteryFolder(stationBattery(), QStringLiteral("TControlFormBase"));
     openSession(QStringLiteral("S7"));
     start(qobject_cast<TQFrameBase*>(battery.component(QStringLiteral("RTtitle"))));
-    respondUntil(QStringLiteral("VDStitle"));
-    EXPECT_EQ(framesEntered(), QStringList({"FC_RT", "RTdemo", "RTprac", "RTtest", "VDStitle"}));
+    respondUntil(QStringLiteral("TEtitle"));
+    EXPECT_EQ(framesEntered(), QStringList({"FC_RT", "RTdemo", "RTprac", "RTtest", "TEtitle"}));
     EXPECT_EQ(resultsOf(QStringLiteral("RTprac")), QStringList({"0=300", "1=300"}));
     QStringList test;
     for (int i = 0; i < 20; ++i) test << QStringLiteral("%1=300").arg(i);

@@ -24,7 +24,7 @@ TEST_F(EffortCheckGroup, PracticeRepeatedThenAllThreePartsWhenOneAnswerIsWrong) 
     for (int label : {0, 2, 0, 0, 0}) answerIn(QStringLiteral("MALtest1"), label);  // one wrong: item 2
     for (int i = 0; i < 5; ++i) answerIn(QStringLiteral("MALtest2"), 0);
     for (int i = 0; i < 5; ++i) answerIn(QStringLiteral("MALtest3"), 1);
-    ASSERT_TRUE(waitUntil([this] { return inStep(QStringLiteral("TestFinished")); }));
+    ASSERT_TRUE(waitUntil([this] { return inStep(QStringLiteral("VITtitle")); }));
 
     EXPECT_EQ(resultsOf(QStringLiteral("MALprac")),
               QStringList({"Response 1=7", "Correct 1=no", "NumberCorrect=0", "Response 1=2", "Correct 1=yes", "NumberCorrect=1"}));
@@ -34,7 +34,7 @@ TEST_F(EffortCheckGroup, PracticeRepeatedThenAllThreePartsWhenOneAnswerIsWrong) 
     EXPECT_EQ(resultsOf(QStringLiteral("MALtest2")).last(), QStringLiteral("NumberCorrect=5"));
     EXPECT_EQ(resultsOf(QStringLiteral("MALtest3")).last(), QStringLiteral("NumberCorrect=5"));
     EXPECT_EQ(framesEntered(), QStringList({"FC_MAL", "MALdemo", "MALprac", "MALdemo", "FC_MAL", "MALprac", "MALcontrol",
-                                            "MALtest1", "MALtest2", "MALtest3", "TestFinished"}));
+                                            "MALtest1", "MALtest2", "MALtest3", "VITtitle"}));
 }
 
 }  // namespace

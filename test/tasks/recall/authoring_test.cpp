@@ -33,7 +33,7 @@ TEST(RecordingNames, ANameThatIsNotAPlainFileNameStopsTheLoadAtItsComponent) {
         {"a word with a folder", "    class: TQRecall3\n    WordsAll: [FACE, \"/../../OUT\", \"x\\\\EVIL\", \"\"]\n",
          "/../../OUT, x\\EVIL"},
         {"a word with a drive", "    class: TQRecall3\n    WordsAll: [\"C:NOTE\"]\n", "C:NOTE"},
-        {"a fluency file in a folder", "    class: TQPlainRecording\n    RecordingFile: \"..\\\\RecS.wav\"\n", "..\\RecS.wav"},
+        {"a fluency file in a folder", "    class: TQPlainRecording\n    RecordingFile: \"Sub\\\\RecS.wav\"\n", "Sub\\RecS.wav"},
         {"a fluency file not given", "    class: TQPlainRecording\n", "RecordingFile \"\""},
         {"a check file in a folder", "    class: TQMicrophoneTest\n    RecordingFile: \"Sounds/RecTest.wav\"\n", "Sounds/RecTest.wav"},
     };

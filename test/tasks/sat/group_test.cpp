@@ -22,9 +22,9 @@ TEST_F(SATGroup, BothPartsFromTheTitle) {
     ControlForm& battery = loadBatteryFolder(stationBattery(), QStringLiteral("TControlFormBase"));
     openSession(QStringLiteral("S7"));
     start(qobject_cast<TQFrameBase*>(battery.component(QStringLiteral("SATtitle"))));
-    linkUntil(QStringLiteral("TestFinished"));
+    linkUntil(QStringLiteral("REC2title"));
     EXPECT_EQ(framesEntered(), QStringList({"FC_SAT1", "SAT1demo", "SAT1prac", "SAT1version", "SAT1test1", "FC_SAT2", "SAT2demo",
-                                            "SAT2prac", "SAT2version", "SAT2test1", "TestFinished"}));
+                                            "SAT2prac", "SAT2version", "SAT2test1", "REC2title"}));
     for (const char* step : {"SAT1prac", "SAT2prac", "SAT1test1", "SAT2test1"}) {
         const QStringList r = resultsOf(QString::fromLatin1(step));
         ASSERT_EQ(r.size(), 43) << step;

@@ -38,7 +38,7 @@ TEST_F(WorkMemTask, LettersComeEveryDurationPlusIntervalAndTheTaskEndsDurationAf
 struct JudgeCase {
     const char* what;
     const char* sequence;
-    QList<qint64> taps;  // press times; each tap counts when the finger lifts, 50 ms later
+    QList<qint64> taps;  // press times; a tap counts at its press
     QStringList results;
     bool passed;
 };
@@ -61,23 +61,23 @@ TEST_P(WorkMemJudging, ResultsAndTally) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, WorkMemJudging,
     ::testing::Values(
-        JudgeCase{"one tap for each target passes", "DBDDCGGD", {8950, 17450},
+        JudgeCase{"one tap for each target passes", "DBDDCGGD", {9000, 17500},
                   {"TargetOffset1=8400", "ResponseOffset1-1=9000", "ResponseTime1-1=600", "TargetOffset2=16800",
                    "ResponseOffset2-1=17500", "ResponseTime2-1=700"},
                   true},
-        JudgeCase{"two taps after one target are both kept and fail the task", "DBDDCGGD", {8950, 9950, 17450},
+        JudgeCase{"two taps after one target are both kept and fail the task", "DBDDCGGD", {9000, 10000, 17500},
                   {"TargetOffset1=8400", "ResponseOffset1-1=9000", "ResponseTime1-1=600", "ResponseOffset1-2=10000",
                    "ResponseTime1-2=1600", "TargetOffset2=16800", "ResponseOffset2-1=17500", "ResponseTime2-1=700"},
                   false},
-        JudgeCase{"no tap after the last target fails when the letters end", "DBDDCGGD", {8950},
+        JudgeCase{"no tap after the last target fails when the letters end", "DBDDCGGD", {9000},
                   {"TargetOffset1=8400", "ResponseOffset1-1=9000", "ResponseTime1-1=600", "TargetOffset2=16800"}, false},
-        JudgeCase{"taps before the first target go under target 0 and do not count", "DBDDC", {1950, 2650, 9450},
+        JudgeCase{"taps before the first target go under target 0 and do not count", "DBDDC", {2000, 2700, 9500},
                   {"ResponseOffset0-1=2000", "ResponseTime0-1=2000", "ResponseOffset0-2=2700", "ResponseTime0-2=2700",
                    "TargetOffset1=8400", "ResponseOffset1-1=9500", "ResponseTime1-1=1100"},
                   true},
-        JudgeCase{"no repeats: no targets, and the task is passed", "BCBG", {3950},
+        JudgeCase{"no repeats: no targets, and the task is passed", "BCBG", {4000},
                   {"ResponseOffset0-1=4000", "ResponseTime0-1=4000"}, true},
-        JudgeCase{"taps while the box is blank count", "BBC", {3750}, {"TargetOffset1=2800", "ResponseOffset1-1=3800", "ResponseTime1-1=1000"},
+        JudgeCase{"taps while the box is blank count", "BBC", {3800}, {"TargetOffset1=2800", "ResponseOffset1-1=3800", "ResponseTime1-1=1000"},
                   true}));
 
 TEST_F(WorkMemTask, TheSpotTakesTapsOnlyWhileTheLettersRun) {
@@ -95,7 +95,7 @@ TEST_F(WorkMemTask, TheSpotTakesTapsOnlyWhileTheLettersRun) {
     EXPECT_EQ(finishedAt, 3000 + 2800 + 200);
     tapAt(finishedAt + 100);  // after the end: the spot no longer answers
     EXPECT_EQ(resultsOf(QStringLiteral("WMemTest1")),
-              QStringList({"TargetOffset1=2800", "ResponseOffset1-1=2950", "ResponseTime1-1=150"}));
+              QStringList({"TargetOffset1=2800", "ResponseOffset1-1=2900", "ResponseTime1-1=100"}));
     EXPECT_EQ(host().tally().TallyCorrect, 1);
 }
 
