@@ -91,10 +91,10 @@ Round runRound(QtMedia& media, const QTemporaryDir& dir, int count, std::mt19937
     return round;
 }
 
-void printRow(const char* label, const Round& r, const bench::MachineLoad& load, int underruns) {
+void printRow(const char* label, const Round& r, const bench::MachineCheck& check, int underruns) {
     const bench::Summary s = bench::Summary::of(r.lateMs);
-    std::printf("  %-24s %6zu %8.1f %8.1f %8.1f %8.1f %9d %7.0f%% %6.2f\n", label, s.n, s.min, s.p50, s.p99, s.max,
-                underruns, load.busyPercent(), bench::MachineLoad::loadAverage1());
+    std::printf("  %-24s %6zu %8.1f %8.1f %8.1f %8.1f %9d  %s\n", label, s.n, s.min, s.p50, s.p99, s.max, underruns,
+                qPrintable(check.text()));
     if (r.lost) std::printf("  %d sounds failed to start or never ended\n", r.lost);
 }
 
@@ -112,6 +112,7 @@ int main(int argc, char** argv) {
     }
     QTemporaryDir dir;
     std::mt19937 random(7);
+    const pid_t interfaceThread = pid_t(gettid());
     QtMedia media(nullptr);
     QString error;
     AudioStream* stream = AudioStream::forDevice(device, error);
@@ -121,25 +122,30 @@ int main(int argc, char** argv) {
     }
     std::printf("  stream: %d Hz, %d channels, %d ms asked of the device ahead of what is heard\n",
                 stream->format().sampleRate(), stream->format().channelCount(), AudioStream::kBufferMs);
-    std::printf("  %-24s %6s %8s %8s %8s %8s %9s %8s %6s\n", "round", "sounds", "min", "p50", "p99", "max",
-                "underruns", "busy", "load1");
+    std::printf("  %s\n", qPrintable(AudioStream::feederNote()));
+    std::printf("  %-24s %6s %8s %8s %8s %8s %9s  %s\n", "round", "sounds", "min", "p50", "p99", "max", "underruns",
+                "machine check (waited: the interface thread)");
     std::printf("  %-24s %6s %8s %8s %8s %8s\n", "", "", "(ms)", "(ms)", "(ms)", "(ms)");
 
     {
-        bench::MachineLoad load;
+        bench::MachineCheck check(interfaceThread);
         const int before = stream->underruns();
         Round first;
         const QString path = makeTone(dir, 9999, 200);
+        check.start();
         const double late = lateness(media, path, 200);
+        check.stop();
         if (std::isnan(late)) ++first.lost;
         else first.lateMs.push_back(late);
-        printRow("first after opening", first, load, stream->underruns() - before);
+        printRow("first after opening", first, check, stream->underruns() - before);
     }
     {
-        bench::MachineLoad load;
+        bench::MachineCheck check(interfaceThread);
         const int before = stream->underruns();
+        check.start();
         const Round quiet = runRound(media, dir, count, random);
-        printRow("quiet", quiet, load, stream->underruns() - before);
+        check.stop();
+        printRow("quiet", quiet, check, stream->underruns() - before);
     }
     {
         bench::Mp3Encoding encoder;
@@ -148,10 +154,12 @@ int main(int argc, char** argv) {
             std::printf("  (no loaded round: %s)\n", qPrintable(problem));
             return 0;
         }
-        bench::MachineLoad load;
+        bench::MachineCheck check(interfaceThread);
         const int before = stream->underruns();
+        check.start();
         const Round loaded = runRound(media, dir, count, random);
-        printRow("beside an MP3 encoder", loaded, load, stream->underruns() - before);
+        check.stop();
+        printRow("beside an MP3 encoder", loaded, check, stream->underruns() - before);
     }
     return 0;
 }

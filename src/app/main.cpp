@@ -9,6 +9,7 @@
 #include "host/operatorinput.h"
 #include "host/stationsettings.h"
 #include "options.h"
+#include "window/audiostream.h"
 #include "window/interfacepriority.h"
 #include "window/qtdialogs.h"
 #include "window/qtmedia.h"
@@ -157,6 +158,7 @@ int runWindow(const Options& o, std::unique_ptr<ControlForm> form, const FileRes
     QString priorityNote;
     InterfacePriority::raise(priorityNote);
     host.Log(priorityNote);
+    host.Log(AudioStream::feederNote());
     window->present(o.windowed);
     for (const auto& [ms, file] : o.screenshots) {
         QTimer::singleShot(int(ms), Qt::PreciseTimer, window, [file = file] {
