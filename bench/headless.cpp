@@ -6,6 +6,9 @@
 //    the peak memory (resident set) of the process.
 // Every row prints the machine check beside it.
 //
+// A run of the base edition ends waiting at the next session's initial form (exit status 3):
+// the battery was run to its end.
+//
 //   bench_headless [--program PATH] [--battery DIR] [--repeat N]
 
 #include "benchsupport.h"
@@ -76,16 +79,13 @@ qint64 loggedSpanMs(const QString& logFile) {
     return first < 0 ? -1 : last - first;
 }
 
-QString sourceFolder(const char* name) {
-    return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../%1").arg(QLatin1String(name)));
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QString program = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../src/app/tessivolta"));
-    QString battery = QDir::cleanPath(sourceFolder("battery"));
+    // bench/run sets the station's battery folder.
+    QString battery = qEnvironmentVariable("TESSIVOLTA_BATTERY_DIR");
     int repeat = 3;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
@@ -100,8 +100,10 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (!QFileInfo(program).isExecutable()) {
-        bench::print(QStringLiteral("Headless speed and start-up: skipped, %1 is not built").arg(program));
+    if (!QFileInfo(program).isExecutable() || !QFileInfo(battery).isDir()) {
+        bench::print(QStringLiteral("Headless speed and start-up: skipped, %1 is not built or the battery folder \"%2\" "
+                                    "is missing (give --battery or run through bench/run)")
+                         .arg(program, battery));
         return 0;
     }
     QTemporaryDir work;
@@ -130,11 +132,14 @@ int main(int argc, char** argv) {
         double peak = 0;
         bench::MachineCheck check;
         for (int i = 0; i < repeat; ++i) {
+            // A fresh data folder: an unsaved session left by the run before would be offered first.
+            const QString data = work.filePath(QStringLiteral("speed%1").arg(i));
+            QDir().mkpath(data);
             const QString log = work.filePath(QStringLiteral("speed%1.log").arg(i));
             check.start();
             const ChildRun r = runProgram(program, {QStringLiteral("--headless"), QStringLiteral("--battery"), battery,
                                                     QStringLiteral("--edition"), editions[0], QStringLiteral("--config"),
-                                                    config, QStringLiteral("--data-dir"), work.path(),
+                                                    config, QStringLiteral("--data-dir"), data,
                                                     QStringLiteral("--input"), input, QStringLiteral("--subject"),
                                                     QStringLiteral("random:%1").arg(7 + i), QStringLiteral("--log"), log});
             check.stop();
@@ -143,6 +148,7 @@ int main(int argc, char** argv) {
             peak = std::max(peak, r.peakMb);
             seconds.push_back(r.seconds);
             if (virtualMs > 0 && r.seconds > 0) speeds.push_back(double(virtualMs) / 1000.0 / r.seconds);
+            QDir(data).removeRecursively();
         }
         const bench::Summary s = bench::Summary::of(speeds), t = bench::Summary::of(seconds);
         bench::print(QStringLiteral("  %1 virtual s in %2 s real (median): %3x real time (best %4x); peak %5 MB; "

@@ -277,11 +277,8 @@ void printRow(const QString& who, const QString& load, const QString& thread, co
                      .arg(note));
 }
 
-QString peerDirectory() {
-    const QString env = qEnvironmentVariable("TESSIVOLTA_PEER_DIR");
-    if (!env.isEmpty()) return env;
-    return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("peer"));
-}
+// bench/run sets it; a build that shares its compiler cache has no absolute source path to go by.
+QString peerDirectory() { return qEnvironmentVariable("TESSIVOLTA_PEER_DIR"); }
 
 // The peer's driver kept running for a whole load: its presses come in blocks on request, so
 // they can be interleaved with ours.
@@ -297,8 +294,8 @@ public:
     // Starts the driver for `blocks` blocks of `presses`; false with `problem` when it cannot.
     bool start(int presses, int blocks, QString& problem) {
         const QString runner = QDir(peerDirectory()).filePath(QStringLiteral("run"));
-        if (!QFileInfo(runner).isExecutable()) {
-            problem = QStringLiteral("%1 is missing (set TESSIVOLTA_PEER_DIR to the bench/peer folder)").arg(runner);
+        if (peerDirectory().isEmpty() || !QFileInfo(runner).isExecutable()) {
+            problem = QStringLiteral("the peer's runner is missing (set TESSIVOLTA_PEER_DIR to the bench/peer folder)");
             return false;
         }
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
