@@ -144,6 +144,14 @@ int runWindow(const Options& o, std::unique_ptr<ControlForm> form, const FileRes
     if (!settings.publicKey.isEmpty()) s.resultsPublicKey = settings.publicKey.toLatin1();
     MulBase host(s);
     host.setControlForm(form.get());
+    // The session log line by line as it is written, for a look at a real run's timing.
+    LineSink log;
+    QString error;
+    if (!log.open(o.logTarget, error)) {
+        complain(error);
+        return 2;
+    }
+    host.sessionLog().onLine = [&log](const QString& line) { log.write(line); };
     auto* window = new TMulChoice(host);
     dialogs.setParent(window);
     media->setVideoParent(window);

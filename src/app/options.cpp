@@ -5,11 +5,12 @@
 QString Options::usage() {
     return QStringLiteral(
         "usage: tessivolta [--battery DIR] [--edition NAME] [--data-dir DIR] [--config FILE] [--windowed]\n"
+        "                  [--log FILE|-]\n"
         "       tessivolta --headless [--battery DIR] [--edition NAME] [--data-dir DIR] [--config FILE]\n"
         "                  [--size WxH] [--input FILE] [--subject idle|random[:SEED]] [--run-for SECONDS]\n"
         "                  [--log FILE|-] [--results FILE|-] [--screenshot MS:FILE ...]\n"
-        "In the window, --screenshot grabs the screen MS real milliseconds after start and --run-for\n"
-        "closes the program after that many real seconds.\n");
+        "In the window, --screenshot grabs the screen MS real milliseconds after start, --run-for\n"
+        "closes the program after that many real seconds and --log writes the session log as it goes.\n");
 }
 
 bool Options::parse(const QStringList& args, QString& error) {
