@@ -1,5 +1,7 @@
 #include "audiostream.h"
 
+#include "interfacepriority.h"
+
 #include <QAudioSink>
 #include <QCoreApplication>
 #include <QThread>
@@ -91,6 +93,18 @@ Feeder& feeder() {
     return f;
 }
 
+// The sound system's client library moves what the feeder writes to the sound server on a
+// thread of its own ("threaded-ml", PulseAudio's); it is put beside the feeder once it exists.
+void raiseSoundConnection() {
+    static bool raised = false;
+    if (raised) return;
+    Feeder& f = feeder();
+    if (InterfacePriority::raiseThreadsNamed("threaded-ml", kFeederPriority) > 0) {
+        raised = true;
+        if (f.note.contains(QStringLiteral("(FIFO"))) f.note += QStringLiteral(", with the sound server connection");
+    }
+}
+
 }  // namespace
 
 AudioStream* AudioStream::forDevice(const QAudioDevice& device, QString& error) {
@@ -114,6 +128,7 @@ AudioStream* AudioStream::forDevice(const QAudioDevice& device, QString& error) 
         bool opened = false;
         stream->onFeeder([&] { opened = stream->open(error); });
         if (!opened) return nullptr;
+        raiseSoundConnection();
     }
     return stream;
 }

@@ -40,7 +40,12 @@ std::optional<qint64> TMulChoice::eventTime(const QInputEvent* e) const {
 }
 
 bool TMulChoice::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) lastEditKeyTime_ = eventTime(static_cast<QKeyEvent*>(event));
+    // An edit box's text changes on a key press, or on a paste or input method that has no
+    // key of its own and so counts as happening when it is handled.
+    if (event->type() == QEvent::KeyPress)
+        lastEditKeyTime_ = eventTime(static_cast<QKeyEvent*>(event));
+    else if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::InputMethod)
+        lastEditKeyTime_.reset();
     return QWidget::eventFilter(watched, event);
 }
 
