@@ -1,6 +1,6 @@
 #pragma once
-// What the timing benchmarks share: summary statistics of a sample, the machine's load while
-// a figure is taken, a background MP3 encoder to load the other core, the interface thread's
+// What the timing benchmarks share: summary statistics of a sample, the machine check beside
+// every figure, a background MP3 encoder to load the other core, the interface thread's
 // scheduling class, and the lines of the printed report. Header-only: every bench/*.cpp is
 // its own program.
 
@@ -17,6 +17,7 @@
 #include <numeric>
 #include <pthread.h>
 #include <sched.h>
+#include <unistd.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -51,36 +52,74 @@ private:
     }
 };
 
-// The whole machine's CPU use between two readings of /proc/stat, and the load average.
-class MachineLoad {
+// The machine check printed beside every row: what the rest of the machine did while the
+// row's figures were taken, so that a figure from a choked machine is never read as ours.
+// Rows measured in several stretches (interleaved with another's) add them up: call start()
+// and stop() around each. Figures: the share of all cores busy, the share stolen by the
+// virtual machine's host (steal), the highest 1-minute load average seen, and, for a thread
+// of ours, how long it waited for a processor while it was ready to run.
+class MachineCheck {
 public:
-    MachineLoad() { read(busy0_, total0_); }
+    // `thread`: the kernel id of the thread whose waiting is reported; 0 for none.
+    explicit MachineCheck(pid_t thread = 0) : thread_(thread) {}
 
-    // Percent of all cores busy since construction (every process on the machine).
-    double busyPercent() const {
-        unsigned long long busy = 0, total = 0;
-        read(busy, total);
-        return total > total0_ ? 100.0 * double(busy - busy0_) / double(total - total0_) : 0.0;
+    void start() {
+        readStat(busy0_, steal0_, total0_);
+        wait0_ = waitedNs(thread_);
     }
+    void stop() {
+        unsigned long long busy = 0, steal = 0, total = 0;
+        readStat(busy, steal, total);
+        busy_ += busy - busy0_;
+        steal_ += steal - steal0_;
+        total_ += total - total0_;
+        if (thread_ && wait0_ >= 0) waitUs_ += (waitedNs(thread_) - wait0_) / 1000;
+        loadAvg_ = std::max(loadAvg_, loadAverage1());
+    }
+    // The thread's wait in microseconds (0 without a thread).
+    long long waitedUs() const { return waitUs_; }
+
+    QString text() const {
+        const double total = total_ > 0 ? double(total_) : 1.0;
+        QString t = QStringLiteral("cpu %1% steal %2% load %3")
+                        .arg(100.0 * double(busy_) / total, 3, 'f', 0)
+                        .arg(100.0 * double(steal_) / total, 0, 'f', 1)
+                        .arg(loadAvg_, 0, 'f', 2);
+        if (thread_) t += QStringLiteral(" waited %1 ms").arg(double(waitUs_) / 1000.0, 0, 'f', 1);
+        return t;
+    }
+
+    // The total a thread of this process has waited for a processor so far (ns), or -1.
+    static long long waitedNs(pid_t thread) {
+        if (!thread) return -1;
+        std::ifstream f("/proc/self/task/" + std::to_string(thread) + "/schedstat");
+        long long run = 0, wait = -1;
+        f >> run >> wait;
+        return f ? wait : -1;
+    }
+
+private:
     static double loadAverage1() {
         std::ifstream f("/proc/loadavg");
         double l = 0;
         f >> l;
         return l;
     }
-
-private:
-    static void read(unsigned long long& busy, unsigned long long& total) {
+    static void readStat(unsigned long long& busy, unsigned long long& steal, unsigned long long& total) {
         std::ifstream f("/proc/stat");
         std::string cpu;
         f >> cpu;
         unsigned long long v[10] = {};
         for (auto& x : v) f >> x;
         total = 0;
-        for (auto x : v) total += x;
-        busy = total - v[3] - v[4];  // less idle and iowait
+        for (int i = 0; i < 8; ++i) total += v[i];  // guest time is counted in user time already
+        steal = v[7];
+        busy = total - v[3] - v[4] - v[7];  // less idle, iowait and steal
     }
-    unsigned long long busy0_ = 0, total0_ = 0;
+    pid_t thread_;
+    unsigned long long busy0_ = 0, steal0_ = 0, total0_ = 0, busy_ = 0, steal_ = 0, total_ = 0;
+    long long wait0_ = -1, waitUs_ = 0;
+    double loadAvg_ = 0;
 };
 
 // A real MP3 encoder (ffmpeg with LAME, one thread) running flat out beside the benchmark,

@@ -1,13 +1,18 @@
 // Response-time error: the real test window under an X server, a screen of answer buttons
-// whose press records a response time the way the tasks do (steady clock at the press minus
-// steady clock when the screen was set up). A second thread presses the pointer button through
-// XTest at a known steady-clock time after the screen was set up; the error is the recorded
-// time minus that true time. A third thread listens for the X server's raw press events, which
-// splits the delay into the X server's part (sent until the server hands the press out) and
-// ours (from there until the handler ran). The peer (jsPsych in headless Chromium) is measured
-// in the same run by bench/peer/run, under the same loads.
+// whose press records a response time the way the tasks do (the host's time of the input
+// event minus the steady clock when the screen was set up). A second thread presses the
+// pointer button through XTest at a known steady-clock time after the screen was set up; the
+// error is the recorded time minus that true time. Beside it: the time the handler ran (what
+// was recorded before events carried their own time), and the X event's stamp alone. A third
+// thread listens for the X server's raw press events, which splits the handler's delay into
+// the X server's part (sent until the server hands the press out) and ours (from there until
+// the handler ran).
 //
-//   bench_response_time [--presses N] [--rows LOAD:THREAD,...] [--no-peer]
+// The peer (jsPsych in headless Chromium, bench/peer/run) is measured in the same run and
+// under the same load, its presses interleaved with ours in blocks, so that neither side's
+// rows see a machine the other did not. Every row prints the machine check beside it.
+//
+//   bench_response_time [--presses N] [--block N] [--rows LOAD:THREAD,...] [--no-peer]
 //   LOAD is idle, mp3 or mp3-low; THREAD is normal or fifo (the interface thread and Qt's X
 //   input reader in the real-time class). Needs an X display (./do bench starts Xvfb).
 
@@ -184,22 +189,21 @@ qint64 monotonicUs() {
 }
 
 struct Measured {
-    std::vector<double> errorUs, serverUs, oursUs, stampUs;
+    std::vector<double> errorUs, handlerUs, serverUs, oursUs, stampUs;
     int missed = 0;
-    double busy = 0, loadAvg = 0;
 };
 
 // Runs `presses` trials: screen up, press at a random true response time of 100..250 ms.
-Measured measure(bench::Station& station, Presser& presser, RawPressListener& listener, PressStamp& stamp,
-                 int presses, std::mt19937& random) {
-    Measured m;
+// Adds to `m`; `check` runs while the trials do.
+void measure(bench::Station& station, Presser& presser, RawPressListener& listener, PressStamp& stamp, int presses,
+             std::mt19937& random, Measured& m, bench::MachineCheck& check) {
     QtScheduler& clock = station.scheduler();
     // The X server counts its milliseconds on the system's monotonic clock, as the steady clock does.
     const qint64 monotonicOffsetUs = monotonicUs() - clock.now();
     std::uniform_int_distribution<qint64> wantedUs(100000, 250000);
     QEventLoop loop;
     int trial = 0;
-    qint64 shownUs = 0, answeredUs = -1;
+    qint64 shownUs = 0, answeredUs = -1, handledUs = -1;
     TimerId giveUp = 0, pendingStep = 0;
     std::function<void()> next;
     auto finishTrial = [&] {
@@ -208,6 +212,7 @@ Measured measure(bench::Station& station, Presser& presser, RawPressListener& li
         const qint64 sent = presser.sentUs();
         if (answeredUs >= 0 && sent >= 0) {
             m.errorUs.push_back(double(answeredUs - sent));
+            m.handlerUs.push_back(double(handledUs - sent));
             if (stamp.lastMs >= 0) {
                 // The stamp is 32 bits of milliseconds; compare within that range.
                 const qint64 sentMs = (sent + monotonicOffsetUs) / 1000;
@@ -215,9 +220,9 @@ Measured measure(bench::Station& station, Presser& presser, RawPressListener& li
                 m.stampUs.push_back(double(diff) * 1000.0 - double((sent + monotonicOffsetUs) % 1000));
             }
             const qint64 raw = listener.lastPressUs();
-            if (raw >= sent && raw <= answeredUs + 200000) {
+            if (raw >= sent && raw <= handledUs + 200000) {
                 m.serverUs.push_back(double(raw - sent));
-                m.oursUs.push_back(double(answeredUs - raw));
+                m.oursUs.push_back(double(handledUs - raw));
             }
         } else {
             ++m.missed;
@@ -228,38 +233,37 @@ Measured measure(bench::Station& station, Presser& presser, RawPressListener& li
     };
     Handler onAnswer(nullptr, [&](QObject*) {
         if (answeredUs >= 0 || shownUs == 0) return;
-        answeredUs = clock.now();  // the response time a task records: this minus shownUs
+        handledUs = clock.now();
+        answeredUs = station.host().inputTime();  // the response time a task records: this minus shownUs
         station.host().HideButtons();
         clock.kill(giveUp);
         pendingStep = clock.start(80, finishTrial, false);  // the release has been sent by then
     });
     next = [&] {
-        answeredUs = -1;
+        answeredUs = handledUs = -1;
         stamp.lastMs = -1;
         station.showTestScreen(onAnswer);
         shownUs = clock.now();
         presser.pressAt(shownUs + wantedUs(random));
         giveUp = clock.start(3000, finishTrial, false);
     };
-    bench::MachineLoad load;
+    check.start();
     next();
     loop.exec();
+    check.stop();
     // Nothing that refers to this frame may outlive it: the buttons' handler and the timers.
     station.showTestScreen(Handler());
     station.host().HideButtons();
     clock.kill(giveUp);
     clock.kill(pendingStep);
-    m.busy = load.busyPercent();
-    m.loadAvg = bench::MachineLoad::loadAverage1();
-    return m;
 }
 
 QString cell(double vUs, int width = 7) { return QStringLiteral("%1").arg(bench::ms(vUs), width); }
 
 void printRow(const QString& who, const QString& load, const QString& thread, const std::vector<double>& errors,
-              const QString& split, const QString& note, double busy, double loadAvg) {
+              const QString& note, const QString& machine) {
     const bench::Summary s = bench::Summary::of(errors);
-    bench::print(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11")
+    bench::print(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9  %10  %11")
                      .arg(who, -12)
                      .arg(load, -8)
                      .arg(thread, -8)
@@ -269,53 +273,87 @@ void printRow(const QString& who, const QString& load, const QString& thread, co
                      .arg(cell(s.sd))
                      .arg(cell(s.p99))
                      .arg(cell(s.max))
-                     .arg(QStringLiteral("%1% %2").arg(busy, 3, 'f', 0).arg(loadAvg, 5, 'f', 2), -11)
-                     .arg(split + note));
+                     .arg(machine, -44)
+                     .arg(note));
 }
 
-QString peerDirectory() {
-    const QString env = qEnvironmentVariable("TESSIVOLTA_PEER_DIR");
-    if (!env.isEmpty()) return env;
-    return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("peer"));
-}
+// bench/run sets it; a build that shares its compiler cache has no absolute source path to go by.
+QString peerDirectory() { return qEnvironmentVariable("TESSIVOLTA_PEER_DIR"); }
 
-// Runs the peer's measurement; fills `errors` (jsPsych's recorded time minus the true time)
-// or says why there is none.
-bool measurePeer(int presses, std::vector<double>& errors, std::vector<double>& unrounded, QString& about,
-                 QString& problem) {
-    const QString runner = QDir(peerDirectory()).filePath(QStringLiteral("run"));
-    if (!QFileInfo(runner).isExecutable()) {
-        problem = QStringLiteral("%1 is missing (set TESSIVOLTA_PEER_DIR to the bench/peer folder)").arg(runner);
-        return false;
+// The peer's driver kept running for a whole load: its presses come in blocks on request, so
+// they can be interleaved with ours.
+class Peer {
+public:
+    ~Peer() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
     }
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(runner, {QStringLiteral("--presses"), QString::number(presses)});
-    if (!p.waitForFinished(20 * 60 * 1000)) {
-        problem = QStringLiteral("the peer's driver did not finish");
-        p.kill();
-        return false;
-    }
-    const QList<QByteArray> lines = p.readAllStandardOutput().trimmed().split('\n');
-    const QJsonObject o = QJsonDocument::fromJson(lines.value(lines.size() - 1)).object();
-    if (o.contains(QStringLiteral("skipped")) || o.contains(QStringLiteral("failed")) || o.isEmpty()) {
-        problem = o.isEmpty() ? QStringLiteral("the peer's driver printed no result")
-                              : o.value(o.contains(QStringLiteral("skipped")) ? QStringLiteral("skipped")
-                                                                              : QStringLiteral("failed"))
-                                    .toString();
-        return false;
-    }
-    for (const QJsonValue& v : o.value(QStringLiteral("errorsUs")).toArray()) errors.push_back(v.toDouble());
-    for (const QJsonValue& v : o.value(QStringLiteral("unroundedErrorsUs")).toArray()) unrounded.push_back(v.toDouble());
-    about = QStringLiteral("%1 in %2; the page's clock was %3 us off ours, measured within +-%4 us, and moved "
-                           "%5 us during the run")
-                .arg(o.value(QStringLiteral("peer")).toString(), o.value(QStringLiteral("browser")).toString())
-                .arg(o.value(QStringLiteral("clockOffsetUs")).toInt())
-                .arg(o.value(QStringLiteral("clockBoundUs")).toInt())
-                .arg(o.value(QStringLiteral("clockDriftUs")).toInt());
-    return true;
-}
 
+    // Starts the driver for `blocks` blocks of `presses`; false with `problem` when it cannot.
+    bool start(int presses, int blocks, QString& problem) {
+        const QString runner = QDir(peerDirectory()).filePath(QStringLiteral("run"));
+        if (peerDirectory().isEmpty() || !QFileInfo(runner).isExecutable()) {
+            problem = QStringLiteral("the peer's runner is missing (set TESSIVOLTA_PEER_DIR to the bench/peer folder)");
+            return false;
+        }
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(runner, {QStringLiteral("--presses"), QString::number(presses), QStringLiteral("--blocks"),
+                                QString::number(blocks)});
+        const QJsonObject first = nextLine(10 * 60 * 1000);  // the first time installs its packages
+        if (first.value(QStringLiteral("ready")).toBool()) return true;
+        problem = why(first);
+        return false;
+    }
+
+    // Runs one block; adds its errors. `check` runs while it does.
+    bool block(std::vector<double>& errors, std::vector<double>& unrounded, bench::MachineCheck& check,
+               QString& problem) {
+        check.start();
+        process_.write("go\n");
+        const QJsonObject o = nextLine(5 * 60 * 1000);
+        check.stop();
+        if (!o.contains(QStringLiteral("block"))) {
+            problem = why(o);
+            return false;
+        }
+        for (const QJsonValue& v : o.value(QStringLiteral("errorsUs")).toArray()) errors.push_back(v.toDouble());
+        for (const QJsonValue& v : o.value(QStringLiteral("unroundedErrorsUs")).toArray())
+            unrounded.push_back(v.toDouble());
+        return true;
+    }
+
+    // Ends the driver; says what the peer was and how its clock was matched to ours.
+    QString finish() {
+        process_.closeWriteChannel();
+        const QJsonObject o = nextLine(60 * 1000);
+        process_.waitForFinished(30000);
+        if (!o.contains(QStringLiteral("peer"))) return why(o);
+        return QStringLiteral("%1 in %2; the page's clock was %3 us off ours, measured within +-%4 us, and moved "
+                              "%5 us during the run")
+            .arg(o.value(QStringLiteral("peer")).toString(), o.value(QStringLiteral("browser")).toString())
+            .arg(o.value(QStringLiteral("clockOffsetUs")).toInt())
+            .arg(o.value(QStringLiteral("clockBoundUs")).toInt())
+            .arg(o.value(QStringLiteral("clockDriftUs")).toInt());
+    }
+
+private:
+    QJsonObject nextLine(int limitMs) {
+        QElapsedTimer t;
+        t.start();
+        while (!process_.canReadLine() && process_.state() != QProcess::NotRunning && t.elapsed() < limitMs)
+            process_.waitForReadyRead(200);
+        if (!process_.canReadLine()) return {};
+        return QJsonDocument::fromJson(process_.readLine()).object();
+    }
+    static QString why(const QJsonObject& o) {
+        if (o.contains(QStringLiteral("skipped"))) return o.value(QStringLiteral("skipped")).toString();
+        if (o.contains(QStringLiteral("failed"))) return o.value(QStringLiteral("failed")).toString();
+        return QStringLiteral("the peer's driver stopped without a result");
+    }
+    QProcess process_;
+};
 
 }  // namespace
 
@@ -335,13 +373,15 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
 
-    int presses = 300;
+    int presses = 200, blockSize = 20;
     bool peer = true;
-    QString rowText = QStringLiteral("idle:normal,mp3:normal,idle:fifo,mp3:fifo");
+    QString rowText = QStringLiteral("idle:normal,idle:fifo,mp3:normal,mp3:fifo");
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--presses") && i + 1 < args.size())
             presses = args[++i].toInt();
+        else if (args[i] == QLatin1String("--block") && i + 1 < args.size())
+            blockSize = args[++i].toInt();
         else if (args[i] == QLatin1String("--rows") && i + 1 < args.size())
             rowText = args[++i];
         else if (args[i] == QLatin1String("--no-peer"))
@@ -350,11 +390,12 @@ int main(int argc, char** argv) {
             presses = -1;
     }
     std::vector<bench::Row> rows;
-    if (presses < 10 || !bench::parseRows(rowText, rows)) {
-        bench::print(QStringLiteral("usage: bench_response_time [--presses N>=10] [--rows idle|mp3|mp3-low:normal|fifo,...] "
-                                    "[--no-peer]"));
+    if (presses < 10 || blockSize < 10 || !bench::parseRows(rowText, rows)) {
+        bench::print(QStringLiteral("usage: bench_response_time [--presses N>=10] [--block N>=10] "
+                                    "[--rows idle|mp3|mp3-low:normal|fifo,...] [--no-peer]"));
         return 2;
     }
+    const int blocks = std::max(1, presses / blockSize);
 
     bench::Station station;
     station.present();
@@ -370,11 +411,18 @@ int main(int argc, char** argv) {
     std::mt19937 random(5417);
     PressStamp stamp;
     station.window().installEventFilter(&stamp);
+    const pid_t interfaceThread = pid_t(gettid());
 
-    bench::print(QStringLiteral("Response-time error: recorded minus true response time, %1 presses per row, true "
-                                "times 100..250 ms; milliseconds")
-                     .arg(presses));
-    bench::print(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11")
+    QStringList loads;
+    for (const bench::Row& row : rows)
+        if (!loads.contains(row.load)) loads << row.load;
+
+    bench::print(QStringLiteral("Response-time error: recorded minus true response time, %1 presses per row in blocks "
+                                "of %2, ours and the peer's interleaved block by block; true times 100..250 ms (ours), "
+                                "150..350 ms (peer); milliseconds")
+                     .arg(blocks * blockSize)
+                     .arg(blockSize));
+    bench::print(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9  %10  %11")
                      .arg(QStringLiteral("who"), -12)
                      .arg(QStringLiteral("load"), -8)
                      .arg(QStringLiteral("thread"), -8)
@@ -384,76 +432,96 @@ int main(int argc, char** argv) {
                      .arg(QStringLiteral("sd"), 7)
                      .arg(QStringLiteral("p99"), 7)
                      .arg(QStringLiteral("max"), 7)
-                     .arg(QStringLiteral("cpu loadavg"), -11)
-                     .arg(QStringLiteral("mean split: X server + ours")));
+                     .arg(QStringLiteral("machine check (waited: our interface thread)"), -44)
+                     .arg(QStringLiteral("note")));
 
-    struct Ours {
-        QString load, thread;
-        bench::Summary s;
-    };
-    std::vector<Ours> ours;
-    QStringList peerLoads;
-    for (const bench::Row& row : rows) {
+    for (const QString& load : loads) {
         bench::Mp3Encoding encoder;
-        if (row.load != QLatin1String("idle")) {
+        if (load != QLatin1String("idle")) {
             QString why;
-            if (!encoder.start(row.load == QLatin1String("mp3-low") ? 19 : 0, why)) {
-                bench::print(QStringLiteral("%1 skipped: %2").arg(row.load, why));
+            if (!encoder.start(load == QLatin1String("mp3-low") ? 19 : 0, why)) {
+                bench::print(QStringLiteral("%1 skipped: %2").arg(load, why));
                 continue;
             }
             QThread::msleep(300);
         }
-        if (row.fifo) {
+        struct Ours {
+            bool fifo;
+            bench::MachineCheck check;
+            Measured m;
+            QString thread;
+        };
+        std::vector<Ours> ours;
+        for (const bench::Row& row : rows) {
+            if (row.load != load) continue;
             QString note;
-            if (!InterfacePriority::raise(note)) {
-                bench::print(QStringLiteral("%1 fifo skipped: %2").arg(row.load, note));
+            if (row.fifo && !InterfacePriority::raise(note)) {
+                bench::print(QStringLiteral("%1 fifo skipped: %2").arg(load, note));
                 continue;
             }
+            InterfacePriority::lower();
+            ours.push_back({row.fifo, bench::MachineCheck(interfaceThread), {}, {}});
         }
-        const QString thread = bench::schedulingOfThisThread();
-        const Measured m = measure(station, presser, listener, stamp, presses, random);
-        InterfacePriority::lower();
-        const bench::Summary server = bench::Summary::of(m.serverUs), own = bench::Summary::of(m.oursUs);
-        const QString split = QStringLiteral("%1 + %2  (p50 %3 + %4)")
-                                  .arg(bench::ms(server.mean), bench::ms(own.mean), bench::ms(server.p50),
-                                       bench::ms(own.p50));
-        QString note;
-        if (m.missed) note += QStringLiteral("  (%1 presses not recorded)").arg(m.missed);
-        if (row.load != QLatin1String("idle") && !encoder.running()) note += QStringLiteral("  (the encoder stopped early)");
-        printRow(QStringLiteral("Tessivolta"), row.load, thread, m.errorUs, split, note, m.busy, m.loadAvg);
-        printRow(QStringLiteral("  X stamp"), row.load, thread, m.stampUs, QStringLiteral("(the event's own time)"),
-                 QString(), m.busy, m.loadAvg);
-        ours.push_back({row.load, thread, bench::Summary::of(m.errorUs)});
-        if (!peerLoads.contains(row.load)) peerLoads << row.load;
-    }
-    if (!peer) return 0;
-
-    presser.stop();
-    for (const QString& load : peerLoads) {
-        bench::Mp3Encoding encoder;
-        QString why;
-        if (load != QLatin1String("idle") && !encoder.start(load == QLatin1String("mp3-low") ? 19 : 0, why)) continue;
-        std::vector<double> errors, unrounded;
-        QString about;
-        bench::MachineLoad meter;
-        if (!measurePeer(presses, errors, unrounded, about, why)) {
-            bench::print(QStringLiteral("jsPsych      %1 skipped: %2").arg(load, why));
-            break;
+        Peer thePeer;
+        bool peerRunning = false;
+        std::vector<double> peerErrors, peerUnrounded;
+        bench::MachineCheck peerCheck;
+        if (peer) {
+            QString why;
+            peerRunning = thePeer.start(blockSize, blocks, why);
+            if (!peerRunning) bench::print(QStringLiteral("jsPsych      %1 skipped: %2").arg(load, why));
         }
-        const double busy = meter.busyPercent(), loadAvg = bench::MachineLoad::loadAverage1();
-        printRow(QStringLiteral("jsPsych"), load, QStringLiteral("normal"), errors, QStringLiteral("(whole ms)"),
-                 QString(), busy, loadAvg);
-        printRow(QStringLiteral("  unrounded"), load, QStringLiteral("normal"), unrounded,
-                 QStringLiteral("(its click time before rounding)"), QString(), busy, loadAvg);
-        const bench::Summary theirs = bench::Summary::of(errors);
+        // Block by block, each of our rows and then the peer.
+        for (int b = 0; b < blocks; ++b) {
+            for (Ours& o : ours) {
+                QString note;
+                if (o.fifo) InterfacePriority::raise(note);
+                o.thread = bench::schedulingOfThisThread();
+                measure(station, presser, listener, stamp, blockSize, random, o.m, o.check);
+                InterfacePriority::lower();
+            }
+            if (peerRunning) {
+                QString why;
+                if (!thePeer.block(peerErrors, peerUnrounded, peerCheck, why)) {
+                    bench::print(QStringLiteral("jsPsych      %1 stopped: %2").arg(load, why));
+                    peerRunning = false;
+                }
+            }
+        }
+        const QString encoderNote = load != QLatin1String("idle") && !encoder.running()
+                                        ? QStringLiteral("  (the encoder stopped early)")
+                                        : QString();
         for (const Ours& o : ours) {
-            if (o.load != load || theirs.sd <= 0 || theirs.mean == 0) continue;
-            bench::print(QStringLiteral("  ratio Tessivolta (%1, %2) / jsPsych: SD %3, mean lag %4")
-                             .arg(load, o.thread)
-                             .arg(o.s.sd / theirs.sd, 0, 'f', 3)
-                             .arg(o.s.mean / theirs.mean, 0, 'f', 3));
+            const Measured& m = o.m;
+            const bench::Summary server = bench::Summary::of(m.serverUs), own = bench::Summary::of(m.oursUs);
+            QString note = QStringLiteral("event time") + encoderNote;
+            if (m.missed) note += QStringLiteral("  (%1 presses not recorded)").arg(m.missed);
+            const QString machine = o.check.text();
+            printRow(QStringLiteral("Tessivolta"), load, o.thread, m.errorUs, note, machine);
+            printRow(QStringLiteral("  handler"), load, o.thread, m.handlerUs,
+                     QStringLiteral("when the handler ran; X server + ours %1 + %2 (p50 %3 + %4)")
+                         .arg(bench::ms(server.mean), bench::ms(own.mean), bench::ms(server.p50), bench::ms(own.p50)),
+                     machine);
+            printRow(QStringLiteral("  X stamp"), load, o.thread, m.stampUs, QStringLiteral("the X event's own stamp"),
+                     machine);
         }
-        bench::print(QStringLiteral("  peer: %1").arg(about));
+        if (!peerErrors.empty()) {
+            const QString machine = peerCheck.text();
+            printRow(QStringLiteral("jsPsych"), load, QStringLiteral("normal"), peerErrors,
+                     QStringLiteral("whole ms") + encoderNote, machine);
+            printRow(QStringLiteral("  unrounded"), load, QStringLiteral("normal"), peerUnrounded,
+                     QStringLiteral("its click time before rounding"), machine);
+            const bench::Summary theirs = bench::Summary::of(peerErrors);
+            for (const Ours& o : ours) {
+                const bench::Summary s = bench::Summary::of(o.m.errorUs);
+                if (theirs.sd <= 0 || theirs.p99 == 0) continue;
+                bench::print(QStringLiteral("  ratio Tessivolta (%1, %2) / jsPsych: SD %3, p99 %4")
+                                 .arg(load, o.thread)
+                                 .arg(s.sd / theirs.sd, 0, 'f', 3)
+                                 .arg(s.p99 / theirs.p99, 0, 'f', 3));
+            }
+            bench::print(QStringLiteral("  peer: %1").arg(thePeer.finish()));
+        }
     }
     return 0;
 }

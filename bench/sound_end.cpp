@@ -4,14 +4,16 @@
 // (the buffer queued ahead of the sound), since a step waits for both, so it is an upper bound
 // on how late the notice runs after the last sample was heard; a negative figure would be an
 // end reported before the sound could have been heard. The first sound after the output
-// stream opened is shown on its own line, as the station opens it at start-up. One round runs
-// on a quiet machine, one beside an MP3 encoder on the other core. Prints tables; never judges
+// stream opened is shown on its own line, as the station opens it at start-up. Rounds run on a
+// quiet machine and beside an MP3 encoder, with the interface thread (which the end notice
+// reaches) in the normal class and in the real-time class as the station runs it. Prints tables; never judges
 // the figures.
 //
 //   bench_sound_end [COUNT]     (default 100 sounds per round)
 #include "benchsupport.h"
 #include "host/fakemedia.h"
 #include "window/audiostream.h"
+#include "window/interfacepriority.h"
 #include "window/qtmedia.h"
 
 #include <QApplication>
@@ -91,10 +93,10 @@ Round runRound(QtMedia& media, const QTemporaryDir& dir, int count, std::mt19937
     return round;
 }
 
-void printRow(const char* label, const Round& r, const bench::MachineLoad& load, int underruns) {
+void printRow(const char* label, const Round& r, const bench::MachineCheck& check, int underruns) {
     const bench::Summary s = bench::Summary::of(r.lateMs);
-    std::printf("  %-24s %6zu %8.1f %8.1f %8.1f %8.1f %9d %7.0f%% %6.2f\n", label, s.n, s.min, s.p50, s.p99, s.max,
-                underruns, load.busyPercent(), bench::MachineLoad::loadAverage1());
+    std::printf("  %-38s %6zu %8.1f %8.1f %8.1f %8.1f %9d  %s\n", label, s.n, s.min, s.p50, s.p99, s.max, underruns,
+                qPrintable(check.text()));
     if (r.lost) std::printf("  %d sounds failed to start or never ended\n", r.lost);
 }
 
@@ -112,6 +114,7 @@ int main(int argc, char** argv) {
     }
     QTemporaryDir dir;
     std::mt19937 random(7);
+    const pid_t interfaceThread = pid_t(gettid());
     QtMedia media(nullptr);
     QString error;
     AudioStream* stream = AudioStream::forDevice(device, error);
@@ -121,37 +124,55 @@ int main(int argc, char** argv) {
     }
     std::printf("  stream: %d Hz, %d channels, %d ms asked of the device ahead of what is heard\n",
                 stream->format().sampleRate(), stream->format().channelCount(), AudioStream::kBufferMs);
-    std::printf("  %-24s %6s %8s %8s %8s %8s %9s %8s %6s\n", "round", "sounds", "min", "p50", "p99", "max",
-                "underruns", "busy", "load1");
-    std::printf("  %-24s %6s %8s %8s %8s %8s\n", "", "", "(ms)", "(ms)", "(ms)", "(ms)");
+    std::printf("  %s\n", qPrintable(AudioStream::feederNote()));
+    std::printf("  %-38s %6s %8s %8s %8s %8s %9s  %s\n", "round", "sounds", "min", "p50", "p99", "max", "underruns",
+                "machine check (waited: the interface thread)");
+    std::printf("  %-38s %6s %8s %8s %8s %8s\n", "", "", "(ms)", "(ms)", "(ms)", "(ms)");
 
     {
-        bench::MachineLoad load;
+        bench::MachineCheck check(interfaceThread);
         const int before = stream->underruns();
         Round first;
         const QString path = makeTone(dir, 9999, 200);
+        check.start();
         const double late = lateness(media, path, 200);
+        check.stop();
         if (std::isnan(late)) ++first.lost;
         else first.lateMs.push_back(late);
-        printRow("first after opening", first, load, stream->underruns() - before);
+        printRow("first after opening", first, check, stream->underruns() - before);
     }
-    {
-        bench::MachineLoad load;
-        const int before = stream->underruns();
-        const Round quiet = runRound(media, dir, count, random);
-        printRow("quiet", quiet, load, stream->underruns() - before);
-    }
-    {
+    // Quiet and loaded rounds with the interface thread in the normal class, then in the
+    // real-time class as the station program runs it (the end notice is delivered there).
+    for (bool fifo : {false, true}) {
+        QString note;
+        if (fifo && !InterfacePriority::raise(note)) {
+            std::printf("  (no real-time rounds: %s)\n", qPrintable(note));
+            break;
+        }
+        const char* thread = fifo ? "interface thread fifo" : "interface thread normal";
+        {
+            bench::MachineCheck check(interfaceThread);
+            const int before = stream->underruns();
+            check.start();
+            const Round quiet = runRound(media, dir, count, random);
+            check.stop();
+            printRow(qPrintable(QStringLiteral("quiet, %1").arg(QLatin1String(thread))), quiet, check,
+                     stream->underruns() - before);
+        }
         bench::Mp3Encoding encoder;
         QString problem;
         if (!encoder.start(0, problem)) {
             std::printf("  (no loaded round: %s)\n", qPrintable(problem));
-            return 0;
+            continue;
         }
-        bench::MachineLoad load;
+        bench::MachineCheck check(interfaceThread);
         const int before = stream->underruns();
+        check.start();
         const Round loaded = runRound(media, dir, count, random);
-        printRow("beside an MP3 encoder", loaded, load, stream->underruns() - before);
+        check.stop();
+        printRow(qPrintable(QStringLiteral("MP3 encoding, %1").arg(QLatin1String(thread))), loaded, check,
+                 stream->underruns() - before);
     }
+    InterfacePriority::lower();
     return 0;
 }

@@ -25,7 +25,7 @@ namespace {
 
 struct Measured {
     std::vector<double> lateUs;
-    double busy = 0, loadAvg = 0;
+    QString machine;
     QString scheduling;
 };
 
@@ -52,13 +52,14 @@ Measured measure(bench::Station& station, int count, int chains, std::mt19937& r
             },
             false));
     };
-    bench::MachineLoad load;
+    bench::MachineCheck check{pid_t(gettid())};
+    check.start();
     for (int i = 0; i < chains; ++i) next();
     loop.exec();
+    check.stop();
     // The other chains' last timers refer to this frame: they must not outlive it.
     for (TimerId id : pending) s.kill(id);
-    m.busy = load.busyPercent();
-    m.loadAvg = bench::MachineLoad::loadAverage1();
+    m.machine = check.text();
     m.scheduling = bench::schedulingOfThisThread();
     return m;
 }
@@ -184,30 +185,30 @@ int main(int argc, char** argv) {
                      .arg(withheld.ofMs, 0, 'f', 0)
                      .arg(withheld.longestMs, 0, 'f', 1)
                      .arg(note));
-    bench::print(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8")
+    bench::print(QStringLiteral("%1 %2 %3 %4 %5 %6  %7")
                      .arg(QStringLiteral("load"), -9)
                      .arg(QStringLiteral("thread"), -8)
                      .arg(QStringLiteral("p50"), 6)
                      .arg(QStringLiteral("p99"), 6)
                      .arg(QStringLiteral("max"), 7)
                      .arg(QStringLiteral("early"), 6)
-                     .arg(QStringLiteral("cpu busy"), 9)
-                     .arg(QStringLiteral("loadavg"), 8));
+                     .arg(QStringLiteral("machine check (waited: the timing thread)")));
     for (bool fifo : {false, true}) {
         if (fifo && !fifoAllowed) continue;
-        bench::MachineLoad load;
+        bench::MachineCheck check;
+        check.start();
         const std::vector<double> late = bareSleeps(count / 2, fifo, random);
+        check.stop();
         const bench::Summary s = bench::Summary::of(late);
         const long early = std::count_if(late.begin(), late.end(), [](double v) { return v < 0; });
-        bench::print(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8  bare kernel sleeps, no event loop")
+        bench::print(QStringLiteral("%1 %2 %3 %4 %5 %6  %7  bare kernel sleeps, no event loop")
                          .arg(QStringLiteral("idle"), -9)
                          .arg(fifo ? QStringLiteral("fifo 10") : QStringLiteral("normal"), -8)
                          .arg(bench::us(s.p50), 6)
                          .arg(bench::us(s.p99), 6)
                          .arg(bench::us(s.max), 7)
                          .arg(early, 6)
-                         .arg(QStringLiteral("%1%").arg(load.busyPercent(), 0, 'f', 0), 9)
-                         .arg(bench::MachineLoad::loadAverage1(), 8, 'f', 2));
+                         .arg(check.text()));
     }
     QTemporaryDir packingDir;
     bool sessionMade = false;
@@ -244,15 +245,14 @@ int main(int argc, char** argv) {
         packing.stop();
         const bench::Summary s = bench::Summary::of(m.lateUs);
         const long early = std::count_if(m.lateUs.begin(), m.lateUs.end(), [](double v) { return v < 0; });
-        bench::print(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8%9")
+        bench::print(QStringLiteral("%1 %2 %3 %4 %5 %6  %7%8")
                          .arg(row.load, -9)
                          .arg(m.scheduling, -8)
                          .arg(bench::us(s.p50), 6)
                          .arg(bench::us(s.p99), 6)
                          .arg(bench::us(s.max), 7)
                          .arg(early, 6)
-                         .arg(QStringLiteral("%1%").arg(m.busy, 0, 'f', 0), 9)
-                         .arg(m.loadAvg, 8, 'f', 2)
+                         .arg(m.machine)
                          .arg(loadHeld ? QString() : QStringLiteral("  (the encoder stopped early)")));
     }
     return 0;

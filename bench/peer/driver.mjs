@@ -3,7 +3,12 @@
 // the time jsPsych recorded is compared with it. Prints one JSON line: every error in
 // microseconds, and how the page's clock was matched to ours.
 //
-//   node driver.mjs [--presses N] [--chromium PATH]
+// With --blocks B the presses come in B blocks of N, each started by a line "go" on standard
+// input and answered by a JSON line of that block's errors, so that a caller can interleave
+// the peer's presses with its own under the same machine conditions. The browser stays open
+// between blocks; each block's first trial only gives it a fresh screen and is not counted.
+//
+//   node driver.mjs [--presses N] [--blocks B] [--chromium PATH]
 
 import { chromium } from "playwright-core";
 import { mkdtempSync, rmSync } from "node:fs";
@@ -11,6 +16,7 @@ import { tmpdir } from "node:os";
 import { join, dirname } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { performance } from "node:perf_hooks";
+import { createInterface } from "node:readline";
 
 const args = process.argv.slice(2);
 const option = (name, fallback) => {
@@ -18,9 +24,10 @@ const option = (name, fallback) => {
   return i >= 0 && i + 1 < args.length ? args[i + 1] : fallback;
 };
 const presses = Number(option("--presses", "300"));
+const blocks = Number(option("--blocks", "0"));  // 0: one run, no blocks
 const executablePath = option("--chromium", "/usr/bin/chromium");
-if (!Number.isInteger(presses) || presses < 10) {
-  console.error("driver: --presses must be a whole number of at least 10");
+if (!Number.isInteger(presses) || presses < 10 || !Number.isInteger(blocks) || blocks < 0) {
+  console.error("driver: --presses must be a whole number of at least 10, --blocks a whole number");
   process.exit(2);
 }
 
@@ -52,7 +59,8 @@ try {
   await page.exposeFunction("benchDone", () => finished());
   const cdp = await context.newCDPSession(page);
 
-  const url = pathToFileURL(join(here, "index.html")).href + `?trials=${presses}`;
+  const perBlock = blocks > 0 ? presses + 1 : presses;
+  const url = pathToFileURL(join(here, "index.html")).href + `?trials=${perBlock * Math.max(blocks, 1)}`;
   const nextOnset = (count) => new Promise((resolve) => {
     if (onsets.length > count) return resolve();
     onsetWaiter = () => { if (onsets.length > count) { onsetWaiter = null; resolve(); } };
@@ -85,7 +93,7 @@ try {
   const mouse = (type) => cdp.send("Input.dispatchMouseEvent", { type, x: box.x, y: box.y, button: "left", clickCount: 1 });
 
   const trueRtMs = [];
-  for (let i = 0; i < presses; i++) {
+  const press = async (i) => {
     await nextOnset(i);
     const onset = timeOrigin + onsets[i] - before.offset;  // on our clock
     const wanted = 150 + Math.random() * 200;
@@ -96,22 +104,53 @@ try {
     spinUntil(target);
     const sent = nodeNow();
     await mouse("mouseReleased");
-    trueRtMs.push(sent - onset);
-  }
-  await Promise.race([done, sleep(5000)]);
-  const after = await matchClocks().catch(() => before);
+    trueRtMs[i] = sent - onset;
+  };
+  const responded = async (count) => {
+    for (let waited = 0; responses.length < count && waited < 5000; waited += 10) await sleep(10);
+  };
+  const errorsOf = (from, to) => {
+    const errorsUs = [], unroundedErrorsUs = [];
+    for (let i = from; i < Math.min(to, responses.length, trueRtMs.length); i++) {
+      errorsUs.push(Math.round((responses[i].rt - trueRtMs[i]) * 1000));
+      if (responses[i].clickAt !== null)
+        unroundedErrorsUs.push(Math.round((responses[i].clickAt - onsets[i] - trueRtMs[i]) * 1000));
+    }
+    return { errorsUs, unroundedErrorsUs };
+  };
 
   const errorsUs = [], unroundedErrorsUs = [];
-  for (let i = 0; i < Math.min(responses.length, trueRtMs.length); i++) {
-    errorsUs.push(Math.round((responses[i].rt - trueRtMs[i]) * 1000));
-    if (responses[i].clickAt !== null)
-      unroundedErrorsUs.push(Math.round((responses[i].clickAt - onsets[i] - trueRtMs[i]) * 1000));
+  if (blocks > 0) {
+    const input = createInterface({ input: process.stdin });
+    const lines = input[Symbol.asyncIterator]();
+    console.log(JSON.stringify({ ready: true }));
+    for (let b = 0; b < blocks; b++) {
+      const line = await lines.next();
+      if (line.done || line.value.trim() !== "go") break;
+      const first = b * perBlock;
+      for (let i = first; i < first + perBlock; i++) await press(i);
+      await responded(first + perBlock);
+      const block = errorsOf(first + 1, first + perBlock);  // the first only brought a fresh screen
+      errorsUs.push(...block.errorsUs);
+      unroundedErrorsUs.push(...block.unroundedErrorsUs);
+      console.log(JSON.stringify({ block: b, ...block }));
+    }
+    input.close();
+  } else {
+    for (let i = 0; i < presses; i++) await press(i);
+    await responded(presses);
+    const all = errorsOf(0, presses);
+    errorsUs.push(...all.errorsUs);
+    unroundedErrorsUs.push(...all.unroundedErrorsUs);
   }
+  if (blocks === 0) await Promise.race([done, sleep(5000)]);
+  const after = await matchClocks().catch(() => before);
+
   const browser = context.browser();
   console.log(JSON.stringify({
     peer: "jsPsych 8.3.0 html-button-response",
     browser: `Chromium ${browser ? browser.version() : "(headless)"}`,
-    presses: responses.length,
+    presses: errorsUs.length,
     errorsUs,
     unroundedErrorsUs,
     clockOffsetUs: Math.round(before.offset * 1000),

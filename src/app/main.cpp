@@ -15,6 +15,7 @@
 #include "results/upload.h"
 #include "window/backgroundwork.h"
 #include "window/sessionforms.h"
+#include "window/audiostream.h"
 #include "window/interfacepriority.h"
 #include "window/qtdialogs.h"
 #include "window/qtmedia.h"
@@ -255,6 +256,14 @@ int runWindow(const Options& o, std::unique_ptr<ControlForm> form, const FileRes
     MulBase host(s);
     hostPtr = &host;
     host.setControlForm(form.get());
+    // The session log line by line as it is written, for a look at a real run's timing.
+    LineSink log;
+    QString error;
+    if (!log.open(o.logTarget, error)) {
+        complain(error);
+        return 2;
+    }
+    host.sessionLog().onLine = [&log](const QString& line) { log.write(line); };
     auto* window = new TMulChoice(host);
     dialogs.setParent(window);
     waitWindow.setParent(window, waitWindow.windowFlags());
@@ -274,6 +283,7 @@ int runWindow(const Options& o, std::unique_ptr<ControlForm> form, const FileRes
     QString priorityNote;
     InterfacePriority::raise(priorityNote);
     host.Log(priorityNote);
+    host.Log(AudioStream::feederNote());
     window->present(o.windowed);
     for (const auto& [ms, file] : o.screenshots) {
         QTimer::singleShot(int(ms), Qt::PreciseTimer, window, [file = file] {

@@ -7,13 +7,15 @@
 QString Options::usage() {
     return QStringLiteral(
         "usage: tessivolta [--battery DIR] [--edition NAME] [--data-dir DIR] [--config FILE] [--windowed]\n"
+        "                  [--log FILE|-]\n"
         "       tessivolta --headless [--battery DIR] [--edition NAME] [--data-dir DIR] [--config FILE]\n"
         "                  [--size WxH] [--input FILE] [--subject idle|random[:SEED]] [--run-for SECONDS]\n"
         "                  [--log FILE|-] [--results FILE|-] [--screenshot MS:FILE ...] [--real-time]\n"
-        "In the window, --screenshot grabs the screen MS real milliseconds after start and --run-for\n"
-        "closes the program after that many real seconds. A headless run with --real-time lets its\n"
-        "virtual time keep pace with the clock and serves the control link; once the battery has\n"
-        "nothing left to do it waits for the control computer until --run-for ends it.\n");
+        "In the window, --screenshot grabs the screen MS real milliseconds after start, --run-for\n"
+        "closes the program after that many real seconds and --log writes the session log as it goes.\n"
+        "A headless run with --real-time lets its virtual time keep pace with the clock and serves\n"
+        "the control link; once the battery has nothing left to do it waits for the control computer\n"
+        "until --run-for ends it.\n");
 }
 
 bool Options::parse(const QStringList& args, QString& error) {

@@ -1,5 +1,6 @@
 #include "qtscheduler.h"
 
+#include <QFile>
 #include <QMetaObject>
 #include <QTimer>
 
@@ -10,11 +11,28 @@
 #include <unistd.h>
 #endif
 
+namespace {
+
+// The steady clock's own reading in nanoseconds: the kernel's monotonic clock on Linux.
+qint64 monotonicNs() {
+#ifdef Q_OS_LINUX
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+#else
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+#endif
+}
+
+}  // namespace
+
 // One timer of the scheduler: a kernel timer where there is one, otherwise a precise QTimer.
 // Stopping or re-arming never deletes anything, so a handler may do either to its own timer.
+// It knows when each tick was due, so every firing says how late it came.
 class QtScheduler::Timer : public QObject {
 public:
-    Timer(std::function<void()> fn, bool repeating, std::function<void()> onFire)
+    Timer(std::function<void()> fn, bool repeating, std::function<void(qint64 lateUs)> onFire)
         : fn_(std::move(fn)), onFire_(std::move(onFire)), repeating_(repeating) {}
     ~Timer() override {
 #ifdef Q_OS_LINUX
@@ -29,8 +47,10 @@ public:
     // (Re)starts the timer: first due `ms` from now, then every `ms` when repeating.
     void arm(int ms) {
         ms = qMax(ms, 0);
+        intervalNs_ = qint64(ms) * 1000000;
+        dueNs_ = monotonicNs() + intervalNs_;
 #ifdef Q_OS_LINUX
-        if (ms > 0 && setKernelTimer(ms)) {
+        if (ms > 0 && setKernelTimer()) {
             if (qtTimer_) qtTimer_->stop();
             return;
         }
@@ -40,7 +60,7 @@ public:
             qtTimer_ = new QTimer(this);
             qtTimer_->setTimerType(Qt::PreciseTimer);
             qtTimer_->setSingleShot(!repeating_);
-            connect(qtTimer_, &QTimer::timeout, this, [this] { onFire_(); });
+            connect(qtTimer_, &QTimer::timeout, this, [this] { fire(1); });
         }
         qtTimer_->start(ms);
     }
@@ -53,10 +73,18 @@ public:
     }
 
 private:
+    // `ticks` due ticks are served by one call: lateness counts from the earliest of them.
+    void fire(quint64 ticks) {
+        const qint64 now = monotonicNs();
+        const qint64 lateUs = qMax<qint64>(0, (now - dueNs_) / 1000);
+        dueNs_ = qtTimer_ && qtTimer_->isActive() ? now + intervalNs_ : dueNs_ + qint64(ticks) * intervalNs_;
+        onFire_(lateUs);
+    }
+
 #ifdef Q_OS_LINUX
     // The kernel timer counts on CLOCK_MONOTONIC, the steady clock's own, to an absolute due
     // time, so the wait is never shortened by the time it took to get here.
-    bool setKernelTimer(int ms) {
+    bool setKernelTimer() {
         if (fd_ < 0) {
             fd_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
             if (fd_ < 0) return false;
@@ -66,15 +94,12 @@ private:
                 // Ticks missed while the loop was busy are not made up: one call, like a QTimer.
                 if (::read(fd_, &expirations, sizeof expirations) != qint64(sizeof expirations)) return;
                 if (!repeating_) notifier_->setEnabled(false);
-                onFire_();
+                fire(expirations);
             });
         }
-        timespec now{};
-        ::clock_gettime(CLOCK_MONOTONIC, &now);
-        const qint64 dueNs = qint64(now.tv_sec) * 1000000000 + now.tv_nsec + qint64(ms) * 1000000;
         itimerspec due{};
-        due.it_value = {time_t(dueNs / 1000000000), long(dueNs % 1000000000)};
-        if (repeating_) due.it_interval = {time_t(ms / 1000), long(ms % 1000) * 1000000};
+        due.it_value = {time_t(dueNs_ / 1000000000), long(dueNs_ % 1000000000)};
+        if (repeating_) due.it_interval = {time_t(intervalNs_ / 1000000000), long(intervalNs_ % 1000000000)};
         // Setting the time also clears any expiry not yet read.
         if (::timerfd_settime(fd_, TFD_TIMER_ABSTIME, &due, nullptr) != 0) return false;
         notifier_->setEnabled(true);
@@ -84,12 +109,19 @@ private:
     QSocketNotifier* notifier_ = nullptr;
 #endif
     std::function<void()> fn_;
-    std::function<void()> onFire_;
+    std::function<void(qint64)> onFire_;
     bool repeating_;
     QTimer* qtTimer_ = nullptr;
+    qint64 intervalNs_ = 0;
+    qint64 dueNs_ = 0;  // the earliest tick not yet served, on monotonicNs()
 };
 
-QtScheduler::QtScheduler(QObject* parent) : QObject(parent), origin_(std::chrono::steady_clock::now()) {}
+QtScheduler::QtScheduler(QObject* parent) : QObject(parent), origin_(std::chrono::steady_clock::now()) {
+#ifdef Q_OS_LINUX
+    threadId_ = int(::gettid());
+#endif
+    waitedAtReportNs_ = waitedNs();
+}
 
 QtScheduler::~QtScheduler() { qDeleteAll(timers_); }
 
@@ -102,15 +134,21 @@ QDateTime QtScheduler::wallClock() const { return QDateTime::currentDateTime(); 
 
 TimerId QtScheduler::start(int ms, std::function<void()> fn, bool repeating) {
     const TimerId id = nextId_++;
-    auto* timer = new Timer(std::move(fn), repeating, [this, id] { fired(id); });
+    auto* timer = new Timer(std::move(fn), repeating, [this, id](qint64 lateUs) { fired(id, lateUs); });
     timers_.insert(id, timer);
     timer->arm(ms);
     return id;
 }
 
-void QtScheduler::fired(TimerId id) {
+void QtScheduler::fired(TimerId id, qint64 lateUs) {
     Timer* t = timers_.value(id);
     if (!t) return;
+    ++report_.fired;
+    if (lateUs > TimingReport::kLateUs) ++report_.late;
+    if (lateUs > report_.worstUs) {
+        report_.worstUs = lateUs;
+        report_.worstAt = wallClock();
+    }
     if (t->repeating()) {
         t->run();
         return;
@@ -137,4 +175,28 @@ bool QtScheduler::isActive(TimerId id) const { return timers_.contains(id); }
 
 void QtScheduler::post(std::function<void()> fn) {
     QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
+}
+
+qint64 QtScheduler::waitedNs() const {
+#ifdef Q_OS_LINUX
+    // The kernel's scheduler statistics of the thread: time on a processor, time waiting for one.
+    QFile stat(QStringLiteral("/proc/self/task/%1/schedstat").arg(threadId_));
+    if (!stat.open(QIODevice::ReadOnly)) return -1;
+    const QList<QByteArray> fields = stat.readAll().simplified().split(' ');
+    bool ok = false;
+    const qint64 waited = fields.value(1).toLongLong(&ok);
+    return ok ? waited : -1;
+#else
+    return -1;
+#endif
+}
+
+std::optional<TimingReport> QtScheduler::takeTimingReport() {
+    if (report_.fired == 0) return std::nullopt;
+    TimingReport r = report_;
+    const qint64 waited = waitedNs();
+    if (waited >= 0 && waitedAtReportNs_ >= 0) r.heldOffUs = (waited - waitedAtReportNs_) / 1000;
+    waitedAtReportNs_ = waited;
+    report_ = TimingReport();
+    return r;
 }

@@ -6,8 +6,22 @@
 #include <QDateTime>
 #include <QtGlobal>
 #include <functional>
+#include <optional>
 
 using TimerId = quint64;  // 0 is never a valid timer
+
+// How punctually a real-time scheduler kept its word since its last report: how many timers
+// fired, how many of them more than kLateUs after their due time, the worst and when it
+// happened, and how long the interface thread waited for a processor while it was ready to
+// run (negative where the system does not say).
+struct TimingReport {
+    static constexpr qint64 kLateUs = 2000;
+    int fired = 0;
+    int late = 0;
+    qint64 worstUs = 0;
+    QDateTime worstAt;
+    qint64 heldOffUs = -1;
+};
 
 class Scheduler {
 public:
@@ -27,6 +41,10 @@ public:
     virtual bool isActive(TimerId id) const = 0;
     // Run `fn` from the event loop, after the current handler has returned.
     virtual void post(std::function<void()> fn) = 0;
+
+    // What was measured since the last report, and a fresh start; none when no timer has fired
+    // since then, or when time is virtual and always exact.
+    virtual std::optional<TimingReport> takeTimingReport() { return std::nullopt; }
 
     qint64 nowMs() const { return now() / 1000; }
 };

@@ -1,5 +1,7 @@
 #include "mulbase.h"
 
+#include "timingcheck.h"
+
 #include "engine/controlform.h"
 #include "engine/dialogs.h"
 #include "engine/frame.h"
@@ -352,6 +354,7 @@ void MulBase::setControlForm(ControlForm* form) {
 bool MulBase::demonstrationMode() const { return form_ && form_->demonstrationMode(); }
 
 void MulBase::StartFrame(TQFrameBase* frame) {
+    reportTiming();
     currentFrame_ = frame;
     if (frame) frame->Run(this, false);
 }
@@ -377,8 +380,14 @@ void MulBase::GoToFrame(TQFrameBase* frame, Handler onReturn) {
             returnStack_.push_back(std::move(onReturn));
         }
     }
+    reportTiming();
     currentFrame_ = frame;
     Log(QStringLiteral("Go to frame: \"%1\".").arg(frame ? frame->Name() : QString()));
+}
+
+void MulBase::reportTiming() {
+    if (const std::optional<TimingReport> r = services_.scheduler->takeTimingReport())
+        Log(timingCheckLine(currentFrame_ ? currentFrame_->Name() : QStringLiteral("start-up"), *r));
 }
 
 void MulBase::FrameFinished() {
@@ -388,6 +397,7 @@ void MulBase::FrameFinished() {
         back(this);
         return;
     }
+    reportTiming();
     StartSession();
     services_.platform->closeWindow();
 }
@@ -674,6 +684,11 @@ private:
 };
 
 qint64 MulBase::inputTime() { return inputTimeUs_.value_or(services_.scheduler->now()); }
+
+void MulBase::keyInput(std::optional<qint64> eventTimeUs, const std::function<void()>& handle) {
+    const InputMoment moment(*this, eventTimeUs);
+    handle();
+}
 
 void MulBase::pointerDown(QPoint p, std::optional<qint64> eventTimeUs) {
     const InputMoment moment(*this, eventTimeUs);

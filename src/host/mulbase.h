@@ -162,6 +162,9 @@ public:
     void pointerUp(QPoint p, std::optional<qint64> eventTimeUs = std::nullopt);
     void pointerMove(QPoint p, std::optional<qint64> eventTimeUs = std::nullopt);
     void setFieldText(int index, const QString& text);
+    // Runs `handle` as the handling of a key (or the text it typed) that happened at
+    // `eventTimeUs`, as the pointer entries above do for presses.
+    void keyInput(std::optional<qint64> eventTimeUs, const std::function<void()>& handle);
     // The touch monitor's record, in window pixels (the window has no offset headless).
     void recordTouch(QPoint screenPoint, bool down, const QString& what);
     // Mixes a mouse message into the results key pool while a session is open.
@@ -310,6 +313,8 @@ private:
 
     // The time of the input event being handled, while one is (see inputTime()).
     class InputMoment;
+    // Logs the timing self-check of the step that is ending, where time is real.
+    void reportTiming();
     std::optional<qint64> inputTimeUs_;
 
     // touch monitor

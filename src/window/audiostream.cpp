@@ -1,10 +1,18 @@
 #include "audiostream.h"
 
+#include "interfacepriority.h"
+
 #include <QAudioSink>
 #include <QCoreApplication>
+#include <QThread>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+
+#ifdef Q_OS_LINUX
+#include <sched.h>
+#endif
 
 namespace {
 
@@ -40,6 +48,63 @@ void mixInto(char* to, const char* from, qint64 bytes) {
     }
 }
 
+// Just above the interface thread's real-time priority: the feeder's work is a few
+// microseconds a round, and the device must not wait for the interface thread's.
+constexpr int kFeederPriority = 11;
+
+// The sound feeder: a thread with an event loop, started on first use and kept for the
+// program's life, and an object living there to run calls on it.
+struct Feeder {
+    QThread* thread = nullptr;
+    QObject* anchor = nullptr;
+    QString note;
+};
+
+Feeder& feeder() {
+    static Feeder f = [] {
+        Feeder made;
+        made.thread = new QThread;
+        made.thread->setObjectName(QStringLiteral("SoundFeeder"));
+        made.thread->start();
+        made.anchor = new QObject;
+        made.anchor->moveToThread(made.thread);
+        QString note;
+        QMetaObject::invokeMethod(
+            made.anchor,
+            [&note] {
+#ifdef Q_OS_LINUX
+                sched_param p{};
+                p.sched_priority = kFeederPriority;
+                // Reset on fork: what the sound system starts from here stays normal.
+                if (sched_setscheduler(0, SCHED_FIFO | SCHED_RESET_ON_FORK, &p) == 0)
+                    note = QStringLiteral("Sound feeder: real-time scheduling (FIFO %1)").arg(kFeederPriority);
+                else
+                    note = QStringLiteral("Sound feeder: real-time scheduling refused (%1); sounds may break up or "
+                                          "end late while other work keeps the processor busy")
+                               .arg(QString::fromLocal8Bit(strerror(errno)));
+#else
+                note = QStringLiteral("Sound feeder: real-time scheduling is not available on this system");
+#endif
+            },
+            Qt::BlockingQueuedConnection);
+        made.note = note;
+        return made;
+    }();
+    return f;
+}
+
+// The sound system's client library moves what the feeder writes to the sound server on a
+// thread of its own ("threaded-ml", PulseAudio's); it is put beside the feeder once it exists.
+void raiseSoundConnection() {
+    static bool raised = false;
+    if (raised) return;
+    Feeder& f = feeder();
+    if (InterfacePriority::raiseThreadsNamed("threaded-ml", kFeederPriority) > 0) {
+        raised = true;
+        if (f.note.contains(QStringLiteral("(FIFO"))) f.note += QStringLiteral(", with the sound server connection");
+    }
+}
+
 }  // namespace
 
 AudioStream* AudioStream::forDevice(const QAudioDevice& device, QString& error) {
@@ -54,12 +119,21 @@ AudioStream* AudioStream::forDevice(const QAudioDevice& device, QString& error) 
             return nullptr;
         }
         if (all.empty()) qAddPostRoutine(&AudioStream::stopAll);
-        stream = new AudioStream(device, format);
+        // Made on the feeder, so that it, its timer and its sink live there.
+        QMetaObject::invokeMethod(
+            feeder().anchor, [&] { stream = new AudioStream(device, format); }, Qt::BlockingQueuedConnection);
         all.push_back(stream);
     }
-    if (!stream->isOpen() && !stream->open(error)) return nullptr;
+    if (!stream->isOpen()) {
+        bool opened = false;
+        stream->onFeeder([&] { opened = stream->open(error); });
+        if (!opened) return nullptr;
+        raiseSoundConnection();
+    }
     return stream;
 }
+
+QString AudioStream::feederNote() { return feeder().note; }
 
 AudioStream::AudioStream(const QAudioDevice& device, const QAudioFormat& format)
     : device_(device), format_(format) {
@@ -69,7 +143,11 @@ AudioStream::AudioStream(const QAudioDevice& device, const QAudioFormat& format)
     clock_.start();
 }
 
-bool AudioStream::isOpen() const { return sink_ && output_ && sink_->state() != QAudio::StoppedState; }
+void AudioStream::onFeeder(const std::function<void()>& fn) {
+    QMetaObject::invokeMethod(this, fn, Qt::BlockingQueuedConnection);
+}
+
+bool AudioStream::isOpen() const { return open_.load(); }
 
 bool AudioStream::open(QString& error) {
     if (!sink_) {
@@ -79,14 +157,18 @@ bool AudioStream::open(QString& error) {
     output_ = sink_->start();
     if (!output_ || sink_->error() != QAudio::NoError) {
         output_ = nullptr;
+        open_ = false;
         error = QStringLiteral("The sound device \"%1\" cannot play (error %2).")
                     .arg(device_.description())
                     .arg(int(sink_->error()));
         return false;
     }
+    open_ = true;
+    std::lock_guard lock(mutex_);
     // A new stream counts from zero: sounds still waiting on the old one will never be heard,
     // so they end at the next tick.
     written_ = 0;
+    playedUs_ = 0;
     for (Sound& s : sounds_) s.deadlineMs = 0;
     feed();
     ticker_.start(kFeedMs);
@@ -94,20 +176,34 @@ bool AudioStream::open(QString& error) {
 }
 
 quint64 AudioStream::play(QByteArray pcm, std::function<void()> onPlayed, QString& error) {
-    if (!isOpen() && !open(error)) return 0;
+    if (!isOpen()) {
+        bool opened = false;
+        onFeeder([&] { opened = open(error); });
+        if (!opened) return 0;
+    }
     const qint64 lengthUs = usForBytes(pcm.size());
     const qint64 nowUs = clock_.nsecsElapsed() / 1000;
-    Sound sound{++lastTicket_, std::move(pcm), 0, -1, nowUs + lengthUs,
-                (nowUs + lengthUs) / 1000 + kBufferMs + kStallGraceMs, std::move(onPlayed)};
-    if (sound.pcm.isEmpty()) sound.endUs = writtenUs();
-    sounds_.push_back(std::move(sound));
-    // Whatever room the device has goes to the new sound at once; its end is only looked for
-    // from the timer.
-    feed();
-    return lastTicket_;
+    const quint64 ticket = ++lastTicket_;
+    notices_[ticket] = std::move(onPlayed);
+    {
+        std::lock_guard lock(mutex_);
+        Sound sound{ticket, std::move(pcm), 0, -1, nowUs + lengthUs, (nowUs + lengthUs) / 1000 + kBufferMs + kStallGraceMs};
+        if (sound.pcm.isEmpty()) sound.endUs = writtenUs();
+        sounds_.push_back(std::move(sound));
+    }
+    // Whatever room the device has goes to the new sound at once; its end is looked for from
+    // the timer.
+    QMetaObject::invokeMethod(this, [this] {
+        std::lock_guard lock(mutex_);
+        feed();
+        scheduleNextTick();
+    }, Qt::QueuedConnection);
+    return ticket;
 }
 
 void AudioStream::cancel(quint64 ticket) {
+    notices_.erase(ticket);
+    std::lock_guard lock(mutex_);
     std::erase_if(sounds_, [ticket](const Sound& s) { return s.ticket == ticket; });
 }
 
@@ -116,17 +212,28 @@ qint64 AudioStream::usForBytes(qint64 bytes) const {
     return frames * 1000000 / format_.sampleRate();
 }
 
-qint64 AudioStream::writtenUs() const { return usForBytes(written_); }
-
-qint64 AudioStream::playedUs() const { return sink_ ? sink_->processedUSecs() : 0; }
+qint64 AudioStream::writtenUs() const { return usForBytes(written_.load()); }
 
 void AudioStream::tick() {
-    feed();
-    std::vector<std::function<void()>> ended = takeEnded();
-    scheduleNextTick();
-    // Last, since a notice may start or stop sounds.
-    for (auto& notify : ended)
-        if (notify) notify();
+    std::vector<quint64> ended;
+    {
+        std::lock_guard lock(mutex_);
+        feed();
+        ended = takeEnded();
+        scheduleNextTick();
+    }
+    // A notice may start or stop sounds: it runs on the interface thread, as the steps do.
+    for (quint64 ticket : ended)
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [this, ticket] { deliverEnd(ticket); },
+                                  Qt::QueuedConnection);
+}
+
+void AudioStream::deliverEnd(quint64 ticket) {
+    const auto it = notices_.find(ticket);
+    if (it == notices_.end()) return;  // cancelled after the feeder saw its end
+    std::function<void()> notify = std::move(it->second);
+    notices_.erase(it);
+    if (notify) notify();
 }
 
 // Fills the room the sound server has announced: the sounds' next samples mixed together,
@@ -134,7 +241,9 @@ void AudioStream::tick() {
 // was tried: that count is an estimate that runs ahead and is then held still, and feeding on
 // it made ends come early.)
 void AudioStream::feed() {
-    if (!isOpen()) return;
+    open_ = sink_ && output_ && sink_->state() != QAudio::StoppedState;
+    if (!open_) return;
+    playedUs_ = sink_->processedUSecs();
     const int frameBytes = format_.bytesPerFrame();
     const qint64 room = sink_->bytesFree() / frameBytes * frameBytes;
     if (room <= 0) return;
@@ -161,9 +270,10 @@ void AudioStream::feed() {
     written_ += taken;
 }
 
-std::vector<std::function<void()>> AudioStream::takeEnded() {
-    std::vector<std::function<void()>> ended;
-    const qint64 played = playedUs();
+std::vector<quint64> AudioStream::takeEnded() {
+    std::vector<quint64> ended;
+    const qint64 played = sink_ ? sink_->processedUSecs() : 0;
+    playedUs_ = played;
     const qint64 nowUs = clock_.nsecsElapsed() / 1000, now = nowUs / 1000;
     for (auto it = sounds_.begin(); it != sounds_.end();) {
         // processedUSecs is Qt's estimate and can run a little ahead of the device; a sound is
@@ -177,7 +287,7 @@ std::vector<std::function<void()>> AudioStream::takeEnded() {
             qWarning("The sound device stalled at %lld microseconds, before a sound's end at %lld; the sound is "
                      "taken as ended.",
                      played, it->endUs);
-        ended.push_back(std::move(it->onPlayed));
+        ended.push_back(it->ticket);
         it = sounds_.erase(it);
     }
     return ended;
@@ -186,9 +296,9 @@ std::vector<std::function<void()>> AudioStream::takeEnded() {
 // The next tick comes when the stream needs feeding or, sooner, when the nearest end of a
 // sound is due, so the end is seen within a millisecond of being heard.
 void AudioStream::scheduleNextTick() {
-    if (!isOpen() && sounds_.empty()) return;
+    if (!open_ && sounds_.empty()) return;
     int next = kFeedMs;
-    const qint64 played = playedUs();
+    const qint64 played = playedUs_;
     const qint64 nowUs = clock_.nsecsElapsed() / 1000;
     for (const Sound& s : sounds_) {
         if (s.endUs < 0) continue;
@@ -200,9 +310,17 @@ void AudioStream::scheduleNextTick() {
 
 void AudioStream::stopAll() {
     for (AudioStream* s : streams()) {
-        s->ticker_.stop();
-        s->sounds_.clear();
-        if (s->sink_) s->sink_->stop();
-        s->output_ = nullptr;
+        s->onFeeder([s] {
+            s->ticker_.stop();
+            std::lock_guard lock(s->mutex_);
+            s->sounds_.clear();
+            if (s->sink_) s->sink_->stop();
+            s->output_ = nullptr;
+            s->open_ = false;
+        });
+        s->notices_.clear();
     }
+    Feeder& f = feeder();
+    f.thread->quit();
+    f.thread->wait();
 }

@@ -6,6 +6,11 @@
 // when the device's count of microseconds played (processedUSecs, which already allows for
 // the device's own latency) passes the stream position of the sound's last sample.
 //
+// The stream is fed from a thread of its own (the sound feeder), in the real-time class where
+// the system allows it, so a busy interface thread neither starves the device nor delays the
+// notice that a sound has ended; the notice itself is delivered on the thread that asked for
+// the sound, through its event loop.
+//
 // Why one stream and never closed: every newly opened stream waits behind whatever the sound
 // server has already queued for the device (up to two seconds when nothing asked it for low
 // latency), and in Qt 6.4 a QAudioSink with a small buffer that is destroyed can still be
@@ -18,8 +23,11 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
+#include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class QAudioSink;
@@ -38,8 +46,11 @@ public:
     static constexpr int kStallGraceMs = 5000;
 
     // The stream of `device`, opened on first use. Null with `error` filled when the device
-    // cannot be opened; a later call tries again.
+    // cannot be opened; a later call tries again. Called from the interface thread, as are
+    // play() and cancel().
     static AudioStream* forDevice(const QAudioDevice& device, QString& error);
+    // A line for the session log: whether the sound feeder got real-time scheduling.
+    static QString feederNote();
 
     // The format sounds must be in to be played on this stream.
     const QAudioFormat& format() const { return format_; }
@@ -47,7 +58,8 @@ public:
     bool isOpen() const;
 
     // Starts playing `pcm` (in format()) at once, mixed with whatever else plays. `onPlayed`
-    // is called from the event loop, never inside play(), once the last sample has been heard.
+    // is called from the interface thread's event loop, never inside play(), once the last
+    // sample has been heard.
     // Returns the sound's ticket, or 0 with `error` filled when the device cannot play.
     quint64 play(QByteArray pcm, std::function<void()> onPlayed, QString& error);
     // Drops the sound's samples not yet handed to the device, and its notice.
@@ -55,10 +67,11 @@ public:
 
     // The stream position in microseconds: what has been handed to the device, and what of
     // that the device reports as played.
+    // (The figures of the feeder's last round, which comes every few milliseconds.)
     qint64 writtenUs() const;
-    qint64 playedUs() const;
+    qint64 playedUs() const { return playedUs_.load(); }
     // How many times the feeding timer was so late that the device ran dry.
-    int underruns() const { return underruns_; }
+    int underruns() const { return underruns_.load(); }
 
 private:
     struct Sound {
@@ -68,18 +81,22 @@ private:
         qint64 endUs = -1;      // stream position of its last sample, once all are written
         qint64 earliestUs;      // play() plus the sound's length, on clock_: it cannot be heard sooner
         qint64 deadlineMs;      // the stall guard, on clock_
-        std::function<void()> onPlayed;
     };
 
     AudioStream(const QAudioDevice& device, const QAudioFormat& format);
+    // Runs `fn` on the sound feeder and waits for it.
+    void onFeeder(const std::function<void()>& fn);
+    // The rest runs on the sound feeder, with mutex_ held where sounds_ is touched.
     bool open(QString& error);
     void tick();
     void feed();
-    // Hands the sounds whose last sample was heard (or whose device stalled) to the caller,
-    // removing them from the stream.
-    std::vector<std::function<void()>> takeEnded();
+    // Removes the sounds whose last sample was heard (or whose device stalled) and returns
+    // their tickets.
+    std::vector<quint64> takeEnded();
     void scheduleNextTick();
     qint64 usForBytes(qint64 bytes) const;
+    // On the interface thread: the sound's notice, unless it was cancelled meanwhile.
+    void deliverEnd(quint64 ticket);
     static void stopAll();
 
     QAudioDevice device_;
@@ -88,9 +105,14 @@ private:
     QIODevice* output_ = nullptr;
     QTimer ticker_;
     QElapsedTimer clock_;
+    std::mutex mutex_;  // guards sounds_ between the feeder and the interface thread
     std::vector<Sound> sounds_;
     QByteArray chunk_;
-    qint64 written_ = 0;  // bytes handed to the device since the stream opened
+    std::atomic<bool> open_{false};
+    std::atomic<qint64> written_{0};  // bytes handed to the device since the stream opened
+    std::atomic<qint64> playedUs_{0};
+    std::atomic<int> underruns_{0};
+    // Interface thread only: the notices of sounds not yet ended or cancelled, by ticket.
+    std::map<quint64, std::function<void()>> notices_;
     quint64 lastTicket_ = 0;
-    int underruns_ = 0;
 };

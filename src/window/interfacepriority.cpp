@@ -16,20 +16,23 @@ namespace {
 constexpr int kPriority = 10;
 
 #ifdef Q_OS_LINUX
-// Qt names its X input reader after its class; the kernel keeps the name for each thread.
-QList<pid_t> inputReaderThreads() {
+// The threads of this process with a given name; the kernel keeps the name for each thread.
+QList<pid_t> threadsNamed(const QByteArray& name) {
     QList<pid_t> ids;
     const QDir tasks(QStringLiteral("/proc/self/task"));
     for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
-        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "QXcbEventQueue") ids << pid_t(tid.toInt());
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name) ids << pid_t(tid.toInt());
     }
     return ids;
 }
 
-bool setClass(pid_t tid, bool realtime) {
+// Qt names its X input reader after its class.
+QList<pid_t> inputReaderThreads() { return threadsNamed("QXcbEventQueue"); }
+
+bool setClass(pid_t tid, bool realtime, int priority = kPriority) {
     sched_param p{};
-    p.sched_priority = realtime ? kPriority : 0;
+    p.sched_priority = realtime ? priority : 0;
     // Reset on fork: threads these start later do not inherit the real-time class.
     const int policy = realtime ? (SCHED_FIFO | SCHED_RESET_ON_FORK) : SCHED_OTHER;
     return sched_setscheduler(tid, policy, &p) == 0;
@@ -58,6 +61,14 @@ bool raise(QString& note) {
     note = QStringLiteral("Interface thread: real-time scheduling is not available on this system");
     return false;
 #endif
+}
+
+int raiseThreadsNamed(const QByteArray& name, int priority) {
+    int raised = 0;
+#ifdef Q_OS_LINUX
+    for (pid_t tid : threadsNamed(name)) raised += setClass(tid, true, priority) ? 1 : 0;
+#endif
+    return raised;
 }
 
 void lower() {

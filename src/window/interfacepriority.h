@@ -5,6 +5,7 @@
 // real-time class. Where the system allows it, both threads are put there; threads they start
 // later (media, packing) stay in the normal class.
 
+#include <QByteArray>
 #include <QString>
 
 namespace InterfacePriority {
@@ -14,7 +15,11 @@ namespace InterfacePriority {
 // saying what was done or why it was not.
 bool raise(QString& note);
 
-// Puts them back in the normal class.
+// Puts the threads of this process named `name` (as the kernel lists them) in the real-time
+// class at `priority`; returns how many.
+int raiseThreadsNamed(const QByteArray& name, int priority);
+
+// Puts the interface thread and the X input reader back in the normal class.
 void lower();
 
 }  // namespace InterfacePriority

@@ -23,10 +23,30 @@ TMulChoice::TMulChoice(MulBase& host, QWidget* parent) : QWidget(parent), host_(
         f.setPixelSize(16);
         e->setFont(f);
         e->hide();
-        connect(e, &QLineEdit::textEdited, this, [this, i](const QString& t) { host_.setFieldText(i, t); });
+        e->installEventFilter(this);
+        connect(e, &QLineEdit::textEdited, this,
+                [this, i](const QString& t) { host_.keyInput(lastEditKeyTime_, [&] { host_.setFieldText(i, t); }); });
         edits_[i] = e;
     }
     connect(&host_, &MulBase::changed, this, &TMulChoice::syncFromModel);
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        eventClock_ = EventClock::forXServer(host_.scheduler().now());
+}
+
+std::optional<qint64> TMulChoice::eventTime(const QInputEvent* e) const {
+    if (!eventClock_) return std::nullopt;
+    // X stamps are 32 bits of milliseconds; Qt hands them on unchanged.
+    return eventClock_->eventTime(quint32(e->timestamp()), host_.scheduler().now());
+}
+
+bool TMulChoice::eventFilter(QObject* watched, QEvent* event) {
+    // An edit box's text changes on a key press, or on a paste or input method that has no
+    // key of its own and so counts as happening when it is handled.
+    if (event->type() == QEvent::KeyPress)
+        lastEditKeyTime_ = eventTime(static_cast<QKeyEvent*>(event));
+    else if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::InputMethod)
+        lastEditKeyTime_.reset();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TMulChoice::present(bool windowed) {
@@ -87,19 +107,19 @@ void TMulChoice::closeEvent(QCloseEvent* e) {
 }
 
 void TMulChoice::mousePressEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton) host_.pointerDown(e->position().toPoint());
+    if (e->button() == Qt::LeftButton) host_.pointerDown(e->position().toPoint(), eventTime(e));
 }
 
 void TMulChoice::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton) {
-        host_.pointerUp(e->position().toPoint());
+        host_.pointerUp(e->position().toPoint(), eventTime(e));
         // No control keeps the focus, so no focus frame is ever drawn.
         if (QWidget* f = focusWidget(); f && f != this && !qobject_cast<QLineEdit*>(f)) setFocus();
     }
 }
 
-void TMulChoice::mouseMoveEvent(QMouseEvent* e) { host_.pointerMove(e->position().toPoint()); }
+void TMulChoice::mouseMoveEvent(QMouseEvent* e) { host_.pointerMove(e->position().toPoint(), eventTime(e)); }
 
 void TMulChoice::keyReleaseEvent(QKeyEvent* e) {
-    if (onKeyReleased) onKeyReleased(e);
+    if (onKeyReleased) host_.keyInput(eventTime(e), [&] { onKeyReleased(e); });
 }

@@ -2,12 +2,15 @@
 // TMulChoice, the full-screen test window: draws the host's screen model and turns presses,
 // moves, releases and keys back into model input. Text entry uses real edit boxes.
 
+#include "eventclock.h"
 #include "host/mulbase.h"
 
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <optional>
 
+class QInputEvent;
 class QLineEdit;
 
 class TMulChoice : public QWidget {
@@ -32,12 +35,19 @@ protected:
     void mouseReleaseEvent(QMouseEvent*) override;
     void mouseMoveEvent(QMouseEvent*) override;
     void keyReleaseEvent(QKeyEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // When `e` happened on the scheduler's clock, where the window system stamps its events
+    // on a clock we can place (X); otherwise none, and the event counts as happening now.
+    std::optional<qint64> eventTime(const QInputEvent* e) const;
     void syncFromModel();
     void updateCursor();
 
     MulBase& host_;
     std::array<QLineEdit*, ScreenModel::kFields> edits_{};
     bool shownOnce_ = false;
+    std::optional<EventClock> eventClock_;
+    // The time of the last key pressed in an edit box: the moment its text changed.
+    std::optional<qint64> lastEditKeyTime_;
 };

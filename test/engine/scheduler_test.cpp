@@ -112,6 +112,47 @@ TEST(QtScheduler, PostedCallsRunAfterTheCurrentHandler) {
     EXPECT_EQ(order, QStringList({"caller", "posted"}));
 }
 
+// The self-check: a timer that comes due while the interface thread is busy for 30 ms is
+// reported late by about that much, with the moment it happened; on-time ones are counted
+// too; a report starts afresh, and none is given while nothing has fired. Virtual time,
+// always exact, never reports.
+TEST(QtScheduler, ReportsHowLateItsTimersFired) {
+    QtScheduler s;
+    EXPECT_FALSE(s.takeTimingReport());
+    QEventLoop loop;
+    int fired = 0;
+    const QDateTime before = QDateTime::currentDateTime();
+    s.start(2, [&] { ++fired; }, false);
+    s.start(60, [&] {
+        ++fired;
+        loop.quit();
+    }, false);
+    QElapsedTimer busy;
+    busy.start();
+    while (busy.elapsed() < 30) {
+    }
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    loop.exec();
+    ASSERT_EQ(fired, 2);
+    const std::optional<TimingReport> r = s.takeTimingReport();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->fired, 2);
+    EXPECT_GE(r->late, 1);
+    EXPECT_GE(r->worstUs, 27000) << "the 2 ms timer could only run after 30 ms";
+    EXPECT_LT(r->worstUs, 5000000);
+    EXPECT_GE(r->worstAt, before);
+    EXPECT_LE(r->worstAt, QDateTime::currentDateTime());
+#ifdef Q_OS_LINUX
+    EXPECT_GE(r->heldOffUs, 0) << "the kernel says how long the thread waited for a processor";
+#endif
+    EXPECT_FALSE(s.takeTimingReport()) << "nothing has fired since the last report";
+
+    VirtualScheduler v;
+    v.start(2, [] {}, false);
+    v.advance(10);
+    EXPECT_FALSE(v.takeTimingReport());
+}
+
 // Steps and tasks take all time from the scheduler: no timers, clocks or sleeps of their own.
 TEST(TimeSources, StepCodeUsesOnlyTheScheduler) {
     const QRegularExpression forbidden(QStringLiteral(
