@@ -76,11 +76,13 @@ int main(int argc, char** argv) {
                      .arg(std::thread::hardware_concurrency())
                      .arg(rounds));
     std::vector<double> ours, cli;
-    bench::MachineLoad load;
+    bench::MachineCheck machine;
+    machine.start();
     for (int r = 0; r < rounds && problem.isEmpty(); ++r) {
         cli.push_back(lameOnce(lame, dir.path(), problem));
         ours.push_back(packOnce(dir.path(), problem));
     }
+    machine.stop();
     if (!problem.isEmpty()) {
         bench::print(QStringLiteral("Packing failed: ") + problem);
         return 1;
@@ -89,9 +91,8 @@ int main(int argc, char** argv) {
     bench::print(QStringLiteral("%1 %2 %3").arg(QStringLiteral("what"), -34).arg(QStringLiteral("p50"), 7).arg(QStringLiteral("max"), 7));
     bench::print(QStringLiteral("%1 %2 %3").arg(QStringLiteral("lame command line, file by file"), -34).arg(c.p50, 7, 'f', 2).arg(c.max, 7, 'f', 2));
     bench::print(QStringLiteral("%1 %2 %3").arg(QStringLiteral("station package (encode + pack)"), -34).arg(o.p50, 7, 'f', 2).arg(o.max, 7, 'f', 2));
-    bench::print(QStringLiteral("ratio (command line / station): %1   cpu busy %2%, loadavg %3")
+    bench::print(QStringLiteral("ratio (command line / station): %1   machine: %2")
                      .arg(o.p50 > 0 ? c.p50 / o.p50 : 0.0, 0, 'f', 2)
-                     .arg(load.busyPercent(), 0, 'f', 0)
-                     .arg(bench::MachineLoad::loadAverage1(), 0, 'f', 2));
+                     .arg(machine.text()));
     return 0;
 }

@@ -90,12 +90,14 @@ int main(int argc, char** argv) {
     std::mt19937 random(20261213);
     for (int n = 0; n < sessions; ++n) writeSession(study, n, random);
 
-    bench::MachineLoad reportLoad;
+    bench::MachineCheck reportMachine;
+    reportMachine.start();
     bool reported = false;
     const double report = runSeconds({"report", "--key", kKey, "--out", dir.filePath("out"), study}, reported);
-    const double reportBusy = reportLoad.busyPercent();
+    reportMachine.stop();
 
-    bench::MachineLoad decodeLoad;
+    bench::MachineCheck decodeMachine;
+    decodeMachine.start();
     bool decoded = true;
     double decode = 0;
     for (const QString& file : QDir(study).entryList(QDir::Files, QDir::Name)) {
@@ -103,21 +105,20 @@ int main(int argc, char** argv) {
         decode += runSeconds({"decode", QDir(study).filePath(file), "--key", kKey}, ok);
         decoded = decoded && ok;
     }
-    const double decodeBusy = decodeLoad.busyPercent();
+    decodeMachine.stop();
 
     bench::print(QStringLiteral("Study report: %1 sessions of ~430 results and 4000 log lines each").arg(sessions));
-    bench::print(QStringLiteral("  %1 %2 %3 %4 %5").arg("row", -34).arg("seconds", 9).arg("sessions/s", 11).arg("cpu %", 6).arg("loadavg", 8));
-    auto row = [&](const QString& name, double seconds, double busy, bool ok) {
-        bench::print(QStringLiteral("  %1 %2 %3 %4 %5%6")
+    bench::print(QStringLiteral("  %1 %2 %3  %4").arg("row", -34).arg("seconds", 9).arg("sessions/s", 11).arg("machine"));
+    auto row = [&](const QString& name, double seconds, const bench::MachineCheck& machine, bool ok) {
+        bench::print(QStringLiteral("  %1 %2 %3  %4%5")
                          .arg(name, -34)
                          .arg(seconds, 9, 'f', 2)
                          .arg(double(sessions) / seconds, 11, 'f', 1)
-                         .arg(busy, 6, 'f', 0)
-                         .arg(bench::MachineLoad::loadAverage1(), 8, 'f', 2)
+                         .arg(machine.text())
                          .arg(ok ? QString() : QStringLiteral("  (failed)")));
     };
-    row(QStringLiteral("report (tables and pages)"), report, reportBusy, reported);
-    row(QStringLiteral("decode, file by file (baseline)"), decode, decodeBusy, decoded);
+    row(QStringLiteral("report (tables and pages)"), report, reportMachine, reported);
+    row(QStringLiteral("decode, file by file (baseline)"), decode, decodeMachine, decoded);
     bench::print(QStringLiteral("  report / baseline time: %1").arg(report / decode, 0, 'f', 2));
     return reported && decoded ? 0 : 1;
 }

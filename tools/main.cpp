@@ -22,7 +22,7 @@ constexpr std::array subcommands{
                runControl},
     Subcommand{"unpack", "unpack PACKAGE [--out DIR]     lists the records of a \".pmb\" package, with --out writes them into DIR",
                runUnpack},
-    Subcommand{"report", "report --key PRIVATE.pem --out DIR INPUT...  a study's sessions as results.csv, summary.csv and a page per session",
+    Subcommand{"report", "report --key PRIVATE.pem --out DIR INPUT...  a study's sessions (results files, packages, journals) as results.csv, summary.csv and a page per session",
                runReport, true},
 };
 

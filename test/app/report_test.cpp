@@ -5,6 +5,9 @@
 #include "results/demokey.h"
 #include "results/demokeys.h"
 #include "results/encodedfile.h"
+#include "results/package.h"
+#include "results/sessionjournal.h"
+#include "support/files.h"
 #include "support/hostfixture.h"
 
 #include <QDir>
@@ -238,6 +241,48 @@ TEST_F(StudyReport, UnreadableFilesAreNamedWithTheirReasonAndTheRestIsReported) 
     ASSERT_EQ(summary.size(), 2u);
     EXPECT_EQ(summary[1][0], "S1");
     EXPECT_EQ(readCsv(path("report/results.csv")).size(), size_t(kScored.size()) + 1);
+}
+
+// Packages and the journals of sessions that never ended are sessions of the study too; a
+// session packed beside its own files counts once, and a journal cut short is reported as
+// far as it goes and named.
+TEST_F(StudyReport, PackagesAndJournalsAreSessionsAndACutJournalIsNamed) {
+    QDir().mkpath(path("study/station/packages"));
+    writeEncoded(path("study/station/results.pmtxt"), kScored);
+    writeEncoded(path("study/station/testlog.txt"), kScoredLog);
+    writeFile(path("study/station/debrief.txt"), "SavedAs\t\"x\"\n");
+    const ErrorOr<void> packed = package::write(path("study/station"), path("study/station/packages/CD, 3-1.pmb"));
+    ASSERT_TRUE(packed.ok()) << packed.error().toStdString();
+    QDir().mkpath(path("study/other"));
+    ASSERT_TRUE(QFile::copy(path("study/station/packages/CD, 3-1.pmb"), path("study/other/CD, 3-1.pmb")));
+
+    // A station that died after four lines of a session: its journal, then cut short.
+    auto journal = SessionJournal::create(path("study/died"), "EF", "2", QDateTime(QDate(2026, 1, 5), QTime(11, 0)),
+                                          DemonstrationPublicKeyText);
+    ASSERT_TRUE(journal.ok()) << journal.error().toStdString();
+    for (const char* line : {"TestWelcome\tDate\t05/01/2026", "TestWelcome\tTime\t11:00:00", "VDStest1\tLongestCorrect\t5"})
+        ASSERT_TRUE(journal.value()->append(SessionJournal::Kind::Result, QString::fromLatin1(line)).ok());
+    ASSERT_TRUE(journal.value()->append(SessionJournal::Kind::Log, QStringLiteral("11h 0m 1s 0ms (1000)\tTouch at (1, 2).")).ok());
+    const QString journalPath = journal.value()->path();
+    journal.value().reset();
+    QFile cut(journalPath);
+    ASSERT_TRUE(cut.open(QIODevice::ReadWrite));
+    cut.resize(cut.size() - 5);
+    cut.close();
+
+    const Ran ran = report({path("study")});
+    EXPECT_EQ(ran.status, 3) << ran.err.toStdString();
+    EXPECT_EQ(ran.err.count("report: skipped"), 1) << ran.err.toStdString();
+    EXPECT_TRUE(ran.err.contains(QFileInfo(journalPath).fileName())) << ran.err.toStdString();
+
+    const std::vector<QStringList> summary = readCsv(path("report/summary.csv"));
+    ASSERT_EQ(summary.size(), 3u) << "the packed session once, the journal's once";
+    std::map<QString, QStringList> bySubject;
+    for (size_t i = 1; i < summary.size(); ++i) bySubject[summary[i][0]] = summary[i];
+    ASSERT_EQ(bySubject.count("EF"), 1u);
+    EXPECT_EQ(bySubject["EF"][1], "2");
+    EXPECT_EQ(bySubject["EF"][5], "5");  // digit_span_forward_longest, from the journal's whole records
+    EXPECT_EQ(readCsv(path("report/results.csv")).size(), size_t(kScored.size()) + 3 + 1);
 }
 
 }  // namespace
