@@ -257,6 +257,7 @@ TEST_F(StudyReport, PackagesAndJournalsAreSessionsAndACutJournalIsNamed) {
     ASSERT_TRUE(QFile::copy(path("study/station/packages/CD, 3-1.pmb"), path("study/other/CD, 3-1.pmb")));
 
     // A station that died after four lines of a session: its journal, then cut short.
+    QDir().mkpath(path("study/died"));
     auto journal = SessionJournal::create(path("study/died"), "EF", "2", QDateTime(QDate(2026, 1, 5), QTime(11, 0)),
                                           DemonstrationPublicKeyText);
     ASSERT_TRUE(journal.ok()) << journal.error().toStdString();
