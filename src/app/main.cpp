@@ -94,8 +94,6 @@ QString defaultBatteryDir() {
     return QStringLiteral("battery");
 }
 
-// Makes the results package the control computer asks for. This station has no package
-// writer yet: every request is answered with a failure report, never with an old package.
 // Makes the package of the station's last session in the data folder, as the control
 // computer fetches it; `around` runs the work (behind the wait window in the real window).
 ControlServer::MakePackage packageMaker(const QString& dataDir, std::function<void(std::function<void()>)> around = nullptr) {

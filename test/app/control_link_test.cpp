@@ -207,6 +207,22 @@ TEST_F(ControlLinkProgram, AFetchThatFailsSavesNothingAndSaysWhy) {
     EXPECT_TRUE(logText().contains(QLatin1String("Control link: the package could not be made: ")));
 }
 
+TEST_F(ControlLinkProgram, AFetchedPackageIsIdenticalToTheOneOnDisk) {
+    // A session's text files in the data folder (their content is whatever the session wrote).
+    writeFile(QStringLiteral("results.pmtxt"), QByteArray("ZMK ENCODED 02\r\n") + QByteArray(70000, '\x5a'));
+    writeFile(QStringLiteral("debrief.txt"), "Operator: AB\r\n");
+    writeFile(QStringLiteral("testlog.txt"), QByteArray("ZMK ENCODED 02\r\n") + QByteArray(1000, '\x17'));
+    const ToolRun r = tool({QStringLiteral("fetch"), path(QStringLiteral("fetched.pmb"))});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QByteArray onDisk = readFile(QStringLiteral("results.pmb"));
+    ASSERT_FALSE(onDisk.isEmpty());
+    EXPECT_TRUE(readFile(QStringLiteral("fetched.pmb")) == onDisk);
+    // The package's first record is "results.pmtxt" (a 13-byte name).
+    EXPECT_EQ(onDisk.left(17), QByteArray("\x0d\x00\x00\x00results.pmtxt", 17));
+    EXPECT_TRUE(r.out.contains(QStringLiteral("saved %1 (%2 bytes)").arg(path(QStringLiteral("fetched.pmb"))).arg(onDisk.size())))
+        << r.out.toStdString();
+}
+
 TEST(ControlTool, BadArgumentsAreRefusedBeforeAnyConnection) {
     QTemporaryDir work;
     const QString secret = work.filePath(QStringLiteral("secret.txt"));
