@@ -1,5 +1,7 @@
 #include "loader.h"
 
+#include "storedrsakey.h"
+
 #include "engine/classregistry.h"
 #include "engine/color.h"
 #include "engine/font.h"
@@ -33,6 +35,8 @@ const ClassRegistry& batteryClasses() {
         registerEngineClasses(r);
         registerTaskClasses(r);
         registerControlsClasses(r);
+        // Stored with the battery, beside its steps and controls.
+        r.add<StoredRsaKey>(QStringLiteral("TRSA"));
         return r;
     }();
     return registry;
