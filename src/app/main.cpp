@@ -145,6 +145,7 @@ int runWindow(const Options& o, std::unique_ptr<ControlForm> form, const FileRes
     host.setControlForm(form.get());
     auto* window = new TMulChoice(host);
     dialogs.setParent(window);
+    dialogs.setPictureFile([&resolver](const QString& name) { return resolver.resolve(name); });
     media->setVideoParent(window);
     platform.setWindow(window);
     platform.onNote = [&host](const QString& note) { host.Log(note); };
