@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QImage>
+#include <QMetaMethod>
 #include <QMetaProperty>
 #include <QSet>
 #include <QStringList>
@@ -282,8 +283,30 @@ private:
 
         std::optional<QVariant> v = convert(p, value, where);
         if (!v) return false;
+        if (!checkLines(object, key, value, where)) return false;
         if (!p.write(object, *v)) return fail(value, QStringLiteral("%1 cannot be set to this value").arg(where));
         return true;
+    }
+
+    // A step whose text or item lines have a layout of their own (a fixed number of
+    // characters, separators) says what is wrong with a line through its invokable
+    // lineProblem(property, line); the load stops at that line.
+    bool checkLines(QObject* object, const QString& key, const YAML::Node& value, const QString& where) {
+        const QMetaObject* mo = object->metaObject();
+        const int method = mo->indexOfMethod("lineProblem(QString,QString)");
+        if (method < 0) return true;
+        auto check = [&](const YAML::Node& line) {
+            QString problem;
+            mo->method(method).invoke(object, Qt::DirectConnection, Q_RETURN_ARG(QString, problem), Q_ARG(QString, key),
+                                      Q_ARG(QString, line.IsNull() ? QString() : text(line)));
+            return problem.isEmpty() || fail(line, QStringLiteral("%1: %2").arg(where, problem));
+        };
+        if (value.IsSequence()) {
+            for (const YAML::Node& line : value)
+                if (!check(line)) return false;
+            return true;
+        }
+        return !value.IsScalar() || check(value);
     }
 
     std::optional<QVariant> convert(const QMetaProperty& p, const YAML::Node& value, const QString& where) {

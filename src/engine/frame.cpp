@@ -62,6 +62,7 @@ void TQFrame::Run(QBase* host, bool skipIntro) {
     if (TQFrame* r = resetOnEntry_) r->Reset();
     host_ = host;
     running_ = true;
+    ++runSerial_;
     host->SetResultSection(Name());
     if (!intro_ || skipIntro)
         DoRun();
@@ -79,6 +80,7 @@ void TQFrame::DoRun() {
 
 void TQFrame::Stop() {
     running_ = false;
+    ++runSerial_;
     if (!host_) return;
     host_->ClearScreen();
     host_->StopPlay();
@@ -88,8 +90,27 @@ void TQFrame::Stop() {
 void TQFrame::Finish() {
     if (!running_) return;
     running_ = false;  // before the hand-over, which may run this step again
+    ++runSerial_;
     if (transit_)
         transit_->Go(host_);
     else if (host_)
         host_->FrameFinished();
+}
+
+void TQFrame::FinishThrough(TQTransit* transit) {
+    if (!transit) {
+        Finish();
+        return;
+    }
+    if (!running_) return;
+    running_ = false;
+    ++runSerial_;
+    transit->Go(host_);
+}
+
+Handler TQFrame::ThisRun(std::function<void()> then) {
+    const quint64 serial = runSerial_;
+    return Handler(this, [this, serial, then = std::move(then)](QObject*) {
+        if (serial == runSerial_) then();
+    });
 }

@@ -10,6 +10,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
 
 class TQFlash;
 class TQTransit;
@@ -112,6 +113,9 @@ public:
     // Hands over to the next step. A step finishes once per Run: a second call (a late tap,
     // a stray timer) and a call after Stop do nothing.
     void Finish();
+    // Hands over through `transit` instead of the step's own (a time-out's or an abort's
+    // way out), once per Run as Finish does; without a transit it is Finish.
+    void FinishThrough(TQTransit* transit);
     // Between Run and Finish (or Stop).
     bool isRunning() const { return running_; }
 
@@ -131,6 +135,10 @@ public:
 
 protected:
     QBase* host() const { return host_; }
+    // A continuation for something this run started (a message, a sound, a pause): it is
+    // dropped when the run has ended by Finish or Stop, or a new run has begun, before it
+    // comes due, so a late message's end never acts on a step that has moved on.
+    Handler ThisRun(std::function<void()> then);
 
     QString caption_;
     QString soundFile_;
@@ -139,6 +147,7 @@ protected:
 private:
     QBase* host_ = nullptr;
     bool running_ = false;
+    quint64 runSerial_ = 0;  // changes at every Run, Finish and Stop
     QPointer<TQFlash> intro_;
     QPointer<TQFrame> resetOnEntry_;
     TQTransit* transit_;  // the step's own hand-over; not a component of the battery

@@ -70,6 +70,9 @@ public:
     virtual void SetWhiteCard(const PercentRect& rect, Color color) = 0;
     virtual void SetMatrix(const QStringList& setup, const PercentRect& rect) = 0;
     virtual QStringList GetMatrix() = 0;
+    // Takes the symbol board off the window (clearing the screen leaves it up), so it does
+    // not stay over, or take the touches of, the steps after the one that showed it.
+    virtual void HideMatrix() = 0;
     virtual void SetColorSpots(const PercentRect& red, const PercentRect& green, const PercentRect& yellow,
                                const PercentRect& blue, Color color) = 0;
     virtual void ActivateColorSpot(int which, Color offColor, Handler onPress, Color onColor) = 0;

@@ -929,6 +929,12 @@ void MulBase::SetMatrix(const QStringList& setup, const PercentRect& rect) {
 
 QStringList MulBase::GetMatrix() { return model_.matrix.setup(); }
 
+void MulBase::HideMatrix() {
+    model_.matrix.setVisible(false);
+    if (captured_ == &model_.matrix) captured_ = nullptr;
+    Q_EMIT changed();
+}
+
 void MulBase::SetColorSpots(const PercentRect& red, const PercentRect& green, const PercentRect& yellow,
                             const PercentRect& blue, Color color) {
     const std::pair<TTappingSpot*, const PercentRect*> spots[] = {

@@ -92,6 +92,7 @@ public:
     void SetWhiteCard(const PercentRect& rect, Color color) override;
     void SetMatrix(const QStringList& setup, const PercentRect& rect) override;
     QStringList GetMatrix() override;
+    void HideMatrix() override;
     void SetColorSpots(const PercentRect& red, const PercentRect& green, const PercentRect& yellow,
                        const PercentRect& blue, Color color) override;
     void ActivateColorSpot(int which, Color offColor, Handler onPress, Color onColor) override;

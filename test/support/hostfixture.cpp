@@ -35,17 +35,29 @@ ControlForm& HostTest::form(int tag) {
     return *form_;
 }
 
-ControlForm& HostTest::loadBattery(const QString& yaml, const QString& edition) {
-    QFile f(QDir(battery_.path()).filePath(QStringLiteral("battery.yaml")));
+namespace {
+void writeText(const QString& path, const QString& text) {
+    QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(yaml.toUtf8());
-    f.close();
+    f.write(text.toUtf8());
+}
+}  // namespace
+
+ControlForm& HostTest::loadBattery(const QString& yaml, const QString& edition) {
+    writeText(QDir(battery_.path()).filePath(QStringLiteral("battery.yaml")), yaml);
     LoadError error;
     form_ = BatteryLoader(batteryClasses()).load(battery_.path(), edition, error);
     EXPECT_TRUE(form_) << error.toString().toStdString();
     if (!form_) form_ = std::make_unique<ControlForm>(edition);
     host().setControlForm(form_.get());
     return *form_;
+}
+
+QString HostTest::batteryError(const QString& yaml, const QString& edition) {
+    writeText(QDir(battery_.path()).filePath(QStringLiteral("battery.yaml")), yaml);
+    LoadError error;
+    if (BatteryLoader(batteryClasses()).load(battery_.path(), edition, error)) return QString();
+    return error.toString();
 }
 
 ControlForm& HostTest::loadBatteryFolder(const QString& folder, const QString& edition) {
@@ -77,6 +89,40 @@ void HostTest::touch(QPoint p) {
     clock().advance(50);
     host().pointerUp(p);
     clock().runPosted();
+}
+
+QStringList HostTest::resultsOf(const QString& section) const {
+    QStringList out;
+    for (const QString& line : results_)
+        if (line.section(QLatin1Char('\t'), 0, 0) == section)
+            out << line.section(QLatin1Char('\t'), 1, 1) + QLatin1Char('=') + line.section(QLatin1Char('\t'), 2);
+    return out;
+}
+
+void HostTest::pressContinue() {
+    auto offered = [this] {
+        const ButtonItem& b = screen().buttons[1];
+        return b.visible && b.enabled && b.caption == QStringLiteral("CONTINUE");
+    };
+    ASSERT_TRUE(waitUntil(offered)) << "no repeat-or-continue screen";
+    touch(screen().buttons[1].bounds.center());
+}
+
+QStringList HostTest::framesEntered() const {
+    QStringList out;
+    for (const QString& line : logTexts_)
+        if (line.startsWith(QStringLiteral("Go to frame: "))) out << line.mid(14, line.size() - 16);
+    return out;
+}
+
+void HostTest::startSessionAt(const QString& name) {
+    ScriptedDialogs::Answer session;
+    session.formClass = QStringLiteral("TIniForm");
+    session.result = modal::Ok;
+    session.fields = {{QStringLiteral("edSubject"), QStringLiteral("S7")}, {QStringLiteral("lbVersion"), QStringLiteral("1")}};
+    dialogs().queue(session);
+    ASSERT_TRUE(host().StartSession());
+    start(qobject_cast<TQFrameBase*>(form().component(name)));
 }
 
 QStringList HostTest::takeLog() {

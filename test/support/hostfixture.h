@@ -33,6 +33,9 @@ protected:
     }
     // Loads `yaml` (one edition file) as the battery; fails the test on a load error.
     ControlForm& loadBattery(const QString& yaml, const QString& edition = QStringLiteral("TestBattery"));
+    // The error that loading `yaml` (one edition file, battery.yaml) stops with, as
+    // "file:line: message"; empty when it loads.
+    QString batteryError(const QString& yaml, const QString& edition = QStringLiteral("TestBattery"));
     // Loads an edition from a battery folder (its sounds are found there too).
     ControlForm& loadBatteryFolder(const QString& folder, const QString& edition);
     // The station's own battery folder in the source tree.
@@ -48,10 +51,21 @@ protected:
     void touch(QPoint p);
     void press(QPoint p) { host().pointerDown(p); }
 
+    // The repeat-or-continue screen of a test's flow control: waits for it and presses CONTINUE.
+    void pressContinue();
+    // The names of the steps entered so far, in order.
+    QStringList framesEntered() const;
+    // Opens a supervised session for subject S7 (version 1) and enters the step `name` of the
+    // loaded battery.
+    void startSessionAt(const QString& name);
+    bool inStep(const QString& name) { return host().currentFrame() && host().currentFrame()->Name() == name; }
+
     // Session-log texts since the last call of takeLog() (time stamps removed).
     QStringList takeLog();
     QStringList log() const { return logTexts_; }
     QStringList results() const { return results_; }
+    // Results lines of `section`, as "key=value".
+    QStringList resultsOf(const QString& section) const;
 
     // A file in the data folder (sounds for the fake media are found there).
     QString dataPath(const QString& name) const { return data_.filePath(name); }

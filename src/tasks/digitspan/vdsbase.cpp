@@ -3,11 +3,6 @@
 #include "engine/keypad.h"
 #include "engine/sender.h"
 
-namespace {
-// The digits are drawn in the window-text colour.
-constexpr Color kWindowText{0x80000008};
-}
-
 TQVDSbase::TQVDSbase(QObject* owner)
     : TQFrame(owner), keypadPos_(new TPersRect(30, 35, 70, 75, this)), digitPos_(new TPersRect(40, 5, 60, 35, this)) {}
 
@@ -35,7 +30,7 @@ void TQVDSbase::presentationTick() {
         return;
     }
     host()->SetWhiteCard(digitPos_->rect(), colors::White);
-    host()->ShowDigit(0, presented_.mid(position_ - 1, 1), digitPos_->rect(), Handler(), kWindowText);
+    host()->ShowDigit(0, presented_.mid(position_ - 1, 1), digitPos_->rect(), Handler(), colors::WindowText);
     ++position_;
 }
 

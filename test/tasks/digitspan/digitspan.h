@@ -27,12 +27,4 @@ protected:
         // The answer closes after the response time-out, when the trial is scored.
         ASSERT_TRUE(waitUntil([this, scored] { return host().tally().TallyTrials > scored; })) << "the answer never closed";
     }
-    // Results lines of `section`, as "key=value".
-    QStringList resultsOf(const QString& section) {
-        QStringList out;
-        for (const QString& line : results())
-            if (line.section(QLatin1Char('\t'), 0, 0) == section)
-                out << line.section(QLatin1Char('\t'), 1, 1) + QLatin1Char('=') + line.section(QLatin1Char('\t'), 2);
-        return out;
-    }
 };

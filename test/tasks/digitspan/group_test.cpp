@@ -6,33 +6,11 @@
 
 namespace {
 
-class DigitSpanGroup : public DigitSpanTest {
-protected:
-    bool continueOffered() {
-        const ButtonItem& b = screen().buttons[1];
-        return b.visible && b.enabled && b.caption == QStringLiteral("CONTINUE");
-    }
-    void pressContinue() {
-        ASSERT_TRUE(waitUntil([this] { return continueOffered(); })) << "no repeat-or-continue screen";
-        touch(screen().buttons[1].bounds.center());
-    }
-    QStringList framesEntered() {
-        QStringList out;
-        for (const QString& line : log())
-            if (line.startsWith(QStringLiteral("Go to frame: "))) out << line.mid(14, line.size() - 16);
-        return out;
-    }
-};
+class DigitSpanGroup : public DigitSpanTest {};
 
 TEST_F(DigitSpanGroup, FailTwicePassThenTestUntilTwoFailuresAtOneLength) {
-    ControlForm& battery = loadBatteryFolder(stationBattery(), QStringLiteral("TControlFormBase"));
-    ScriptedDialogs::Answer session;
-    session.formClass = QStringLiteral("TIniForm");
-    session.result = modal::Ok;
-    session.fields = {{QStringLiteral("edSubject"), QStringLiteral("S7")}, {QStringLiteral("lbVersion"), QStringLiteral("1")}};
-    dialogs().queue(session);
-    ASSERT_TRUE(host().StartSession());
-    start(qobject_cast<TQFrameBase*>(battery.component(QStringLiteral("VDStitle"))));
+    loadBatteryFolder(stationBattery(), QStringLiteral("TControlFormBase"));
+    startSessionAt(QStringLiteral("VDStitle"));
 
     answer(QStringLiteral("197"), QStringLiteral("VDSprac"));  // wrong
     pressContinue();
@@ -41,7 +19,7 @@ TEST_F(DigitSpanGroup, FailTwicePassThenTestUntilTwoFailuresAtOneLength) {
     answer(QStringLiteral("179"), QStringLiteral("VDSprac"));  // passed
     // Right at lengths 3 and 4, then wrong twice at length 5.
     for (const char* a : {"582", "694", "6439", "7286", "42", "7583"}) answer(QString::fromLatin1(a), QStringLiteral("VDStest1"));
-    ASSERT_TRUE(waitUntil([this] { return host().currentFrame() && host().currentFrame()->Name() == QStringLiteral("RVDStitle"); }));
+    ASSERT_TRUE(waitUntil([this] { return inStep(QStringLiteral("RVDStitle")); }));
 
     EXPECT_EQ(resultsOf(QStringLiteral("VDSprac")),
               QStringList({"TrialsAttempted=1", "NumberCorrect=0", "LongestCorrect=0", "TrialsAttempted=1", "NumberCorrect=0",

@@ -1,0 +1,39 @@
+// The station's own battery run headless from its welcome screen by a subject who taps at
+// random: every step of the word recognition and effort check groups is entered in order,
+// each scored test writes its results, and the log holds no error.
+
+#include "headlessprogram.h"
+
+namespace {
+
+class RandomSubjectTour : public HeadlessProgram {};
+
+TEST_F(RandomSubjectTour, AnswerButtonTestsRunFromTitleToScoredTestWithoutErrors) {
+    const RunResult r = run({QStringLiteral("--battery"), QStringLiteral(TESSIVOLTA_SOURCE_DIR "/battery"), QStringLiteral("--edition"),
+                             QStringLiteral("TControlFormTour"), QStringLiteral("--subject"), QStringLiteral("random:1"),
+                             QStringLiteral("--run-for"), QStringLiteral("3000")});
+    EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
+    QStringList entered;
+    for (const QString& line : r.log) {
+        EXPECT_FALSE(line.contains(QStringLiteral("Error"), Qt::CaseInsensitive)) << line.toStdString();
+        const qsizetype at = line.indexOf(QStringLiteral("Go to frame: \""));
+        if (at >= 0) entered << line.mid(at + 14).chopped(2);
+    }
+    auto inOrder = [&](const QStringList& steps) {
+        qsizetype from = 0;
+        for (const QString& s : steps) {
+            from = entered.indexOf(s, from);
+            if (from < 0) return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(inOrder({"SpotTheWordTitle", "FC_STW", "STWdemo", "SpotTheWordPrac", "STWVersion", "SpotTheWordTest1", "VDStitle"}))
+        << entered.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(inOrder({"MALtitle", "FC_MAL", "MALdemo", "MALprac", "MALcontrol", "MALtest1", "MALtest2", "TestFinished"}))
+        << entered.join(QLatin1Char(' ')).toStdString();
+    // Twenty items of two results each, and the effort check's total.
+    EXPECT_EQ(r.results.filter(QRegularExpression(QStringLiteral("^SpotTheWordTest1\tResponse(Time)? \\d+\t"))).size(), 40);
+    EXPECT_EQ(r.results.filter(QRegularExpression(QStringLiteral("^MALtest1\tNumberCorrect\t[0-5]$"))).size(), 1);
+}
+
+}  // namespace
