@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Tessivolta's one entry point: ./do setup | build | run [args] | test [ctest args] | bench
+#                               | check [MINUTES]
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
@@ -16,9 +17,12 @@ PACKAGES=(
   qt6-charts-dev qt6-svg-dev libqt6opengl6-dev
 )
 
+# Only the sanitizer build of ./do check needs clang (its libFuzzer comes with compiler-rt).
+CHECK_PACKAGES=(clang libclang-rt-14-dev)
+
 # Only the benchmarks compare against a peer in a browser (Node.js drives it; a machine
-# that already has node keeps its own).
-BENCH_PACKAGES=(chromium)
+# that already has node keeps its own) and against the lame command line.
+BENCH_PACKAGES=(chromium lame)
 command -v node >/dev/null 2>&1 || BENCH_PACKAGES+=(nodejs npm)
 
 log() { printf '[do] %s\n' "$*" >&2; }
@@ -120,11 +124,66 @@ cmd_bench() {
   if [ -x "$ROOT/bench/run" ]; then "$ROOT/bench/run" "$BUILD"; else log "no benchmarks yet"; fi
 }
 
+# The sanitizer build (AddressSanitizer and UndefinedBehaviorSanitizer, clang) in its own
+# folder, the whole test suite there, then MINUTES of fuzzing: half for the battery loader
+# fed battery files, half for headless runs fed input scripts. Crashing inputs are kept in
+# build-check/fuzz/crashes/. Exit status 1 when a test failed or a fuzzer found anything.
+cmd_check() {
+  local minutes=${1:-2}
+  if ! [[ "$minutes" =~ ^[0-9]+$ ]]; then echo "usage: ./do check [MINUTES]" >&2; exit 2; fi
+  setup_packages "${CHECK_PACKAGES[@]}"
+  setup_content
+  local check=$ROOT/build-check status=0
+  export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/tessivolta-ccache}
+  export CCACHE_BASEDIR=$ROOT CCACHE_NOHASHDIR=true
+  if [ ! -f "$check/build.ninja" ]; then
+    CC=clang CXX=clang++ cmake -S "$ROOT" -B "$check" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DTESSIVOLTA_SANITIZE=ON >/dev/null
+  fi
+  cmake --build "$check" -j "$JOBS"
+  # Leak reports are left out: Qt's and the font library's one-time allocations at exit
+  # would bury the findings that matter.
+  export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:detect_stack_use_after_return=0
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  trap stop_daemons EXIT
+  start_audio
+  start_display
+  export TESSIVOLTA_DISPLAY=$DISPLAY QT_QPA_PLATFORM=offscreen
+  (cd "$check" && ctest --output-on-failure -j "$JOBS" --timeout 900) || status=1
+
+  local fuzz=$check/fuzz seconds=$((minutes * 30))
+  mkdir -p "$fuzz/crashes"
+  # First inputs: the battery files of the station and of the tests, and a few scripts.
+  mkdir -p "$fuzz/seeds-battery"
+  local f
+  for f in "$ROOT"/battery/*.yaml "$ROOT"/battery/*/*.yaml "$ROOT"/test/app/data/*/*.yaml; do
+    if [ -f "$f" ]; then cp "$f" "$fuzz/seeds-battery/$(echo "${f#"$ROOT"/}" | tr / _)"; fi
+  done
+  local -A seeds=([fuzz_battery]="$fuzz/seeds-battery" [fuzz_script]="$ROOT/test/fuzz/scripts")
+  for fuzzer in fuzz_battery fuzz_script; do
+    [ "$seconds" -gt 0 ] || break
+    local corpus=$fuzz/corpus-$fuzzer
+    mkdir -p "$corpus"
+    local before
+    before=$(ls "$fuzz/crashes" | wc -l)
+    log "fuzzing: $fuzzer for $seconds s"
+    "$check/test/fuzz/$fuzzer" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=4096 -print_final_stats=1 \
+      -artifact_prefix="$fuzz/crashes/$fuzzer-" "$corpus" "${seeds[$fuzzer]}" >"$fuzz/$fuzzer.log" 2>&1 || status=1
+    local runs found
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$fuzz/$fuzzer.log" | tail -1)
+    found=$(( $(ls "$fuzz/crashes" | wc -l) - before ))
+    log "$fuzzer: ${runs:-?} inputs tried, $found crashing inputs kept (log: $fuzz/$fuzzer.log)"
+    [ "$found" -eq 0 ] || status=1
+  done
+  return $status
+}
+
 case "${1:-}" in
   setup) shift; cmd_setup "$@" ;;
   build) shift; cmd_setup; cmd_build "$@" ;;
   run) shift; cmd_run "$@" ;;
   test) shift; cmd_test "$@" ;;
   bench) shift; cmd_bench "$@" ;;
-  *) echo "usage: ./do setup | build | run [options] | test [ctest options] | bench" >&2; exit 2 ;;
+  check) shift; cmd_check "$@" ;;
+  *) echo "usage: ./do setup | build | run [options] | test [ctest options] | bench | check [MINUTES]" >&2; exit 2 ;;
 esac

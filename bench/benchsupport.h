@@ -150,8 +150,8 @@ inline void print(const QString& line) {
     out << line << Qt::endl;
 }
 
-// One row of a benchmark table: the machine's load while measuring ("idle", "mp3" or
-// "mp3-low", the encoder at low priority) and whether the interface thread runs real-time.
+// One row of a benchmark table: the machine's load while measuring ("idle", "mp3",
+// "mp3-low" the encoder at low priority, or "pack" the station packing a session) and whether the interface thread runs real-time.
 struct Row {
     QString load;
     bool fifo = false;
@@ -162,7 +162,8 @@ inline bool parseRows(const QString& text, std::vector<Row>& rows) {
     for (const QString& item : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QStringList parts = item.split(QLatin1Char(':'));
         const QString load = parts.value(0), thread = parts.value(1, QStringLiteral("normal"));
-        if ((load != QLatin1String("idle") && load != QLatin1String("mp3") && load != QLatin1String("mp3-low")) ||
+        if ((load != QLatin1String("idle") && load != QLatin1String("mp3") && load != QLatin1String("mp3-low") &&
+             load != QLatin1String("pack")) ||
             (thread != QLatin1String("normal") && thread != QLatin1String("fifo")))
             return false;
         rows.push_back({load, thread == QLatin1String("fifo")});

@@ -3,16 +3,19 @@
 // its handler's steady-clock time minus the time it was due (start time plus interval).
 //
 //   bench_timers [--count N] [--rows LOAD:THREAD,...] [--still]
-//   LOAD is idle, mp3 (an MP3 encoder beside us) or mp3-low (the same at niceness 19);
+//   LOAD is idle, mp3 (an MP3 encoder beside us), mp3-low (the same at niceness 19) or pack
+//   (the station packing a session's recordings on its worker threads);
 //   THREAD is normal or fifo (the interface thread in the real-time class); --still keeps the
 //   screen from repainting, which separates the cost of drawing from the timers' own.
 
 #include "benchstation.h"
 #include "benchsupport.h"
+#include "packingload.h"
 #include "window/interfacepriority.h"
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QTemporaryDir>
 #include <QThread>
 #include <random>
 #include <thread>
@@ -123,7 +126,7 @@ int main(int argc, char** argv) {
     bool still = false;
     const int chains = 4;
     std::vector<bench::Row> rows;
-    QString rowText = QStringLiteral("idle:normal,mp3:normal,mp3-low:normal,idle:fifo,mp3:fifo");
+    QString rowText = QStringLiteral("idle:normal,mp3:normal,mp3-low:normal,pack:normal,idle:fifo,mp3:fifo");
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--count") && i + 1 < args.size())
@@ -133,7 +136,7 @@ int main(int argc, char** argv) {
         else if (args[i] == QLatin1String("--still"))
             still = true;
         else {
-            bench::print(QStringLiteral("usage: bench_timers [--count N] [--rows idle|mp3|mp3-low:normal|fifo,...] [--still]"));
+            bench::print(QStringLiteral("usage: bench_timers [--count N] [--rows idle|mp3|mp3-low|pack:normal|fifo,...] [--still]"));
             return 2;
         }
     }
@@ -206,9 +209,20 @@ int main(int argc, char** argv) {
                          .arg(QStringLiteral("%1%").arg(load.busyPercent(), 0, 'f', 0), 9)
                          .arg(bench::MachineLoad::loadAverage1(), 8, 'f', 2));
     }
+    QTemporaryDir packingDir;
+    bool sessionMade = false;
     for (const bench::Row& row : rows) {
         bench::Mp3Encoding encoder;
-        if (row.load != QLatin1String("idle")) {
+        bench::PackingLoad packing;
+        if (row.load == QLatin1String("pack")) {
+            QString problem;
+            if (!sessionMade && !(sessionMade = bench::makeSessionFiles(packingDir.path(), problem))) {
+                bench::print(QStringLiteral("pack skipped: %1").arg(problem));
+                continue;
+            }
+            packing.start(packingDir.path());
+            QThread::msleep(300);
+        } else if (row.load != QLatin1String("idle")) {
             QString problem;
             if (!encoder.start(row.load == QLatin1String("mp3-low") ? 19 : 0, problem)) {
                 bench::print(QStringLiteral("%1 skipped: %2").arg(row.load, problem));
@@ -225,8 +239,9 @@ int main(int argc, char** argv) {
         }
         const Measured m = measure(station, count, chains, random);
         InterfacePriority::lower();
-        const bool loadHeld = row.load == QLatin1String("idle") || encoder.running();
+        const bool loadHeld = row.load == QLatin1String("idle") || row.load == QLatin1String("pack") || encoder.running();
         encoder.stop();
+        packing.stop();
         const bench::Summary s = bench::Summary::of(m.lateUs);
         const long early = std::count_if(m.lateUs.begin(), m.lateUs.end(), [](double v) { return v < 0; });
         bench::print(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8%9")

@@ -1,19 +1,26 @@
 // tessivolta-tool decode: prints the lines of an encoded result file ("results.pmtxt",
-// "testlog.txt") with the private key of the station.
+// "testlog.txt") or of a session journal (".pmj", ".pmj.open") with the private key of the
+// station. Of a journal it prints the session log, or with --results the results lines; a
+// journal that ends early (the station died while writing, or the file is damaged) gives
+// what it holds up to there, says on standard error where it ends, and exits with status 3.
 
 #include "subcommand.h"
 
 #include "results/encodedfilereader.h"
 #include "results/privatekey.h"
+#include "results/sessionjournal.h"
 
 #include <QFile>
 
 int runDecode(const QStringList& args) {
     QString file;
     QString keyPath;
+    bool resultsOnly = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == "--key" && i + 1 < args.size()) {
             keyPath = args[++i];
+        } else if (args[i] == "--results") {
+            resultsOnly = true;
         } else if (file.isEmpty() && !args[i].startsWith("--")) {
             file = args[i];
         } else {
@@ -22,7 +29,7 @@ int runDecode(const QStringList& args) {
         }
     }
     if (file.isEmpty() || keyPath.isEmpty()) {
-        err() << "usage: tessivolta-tool decode FILE --key PRIVATE.pem\n";
+        err() << "usage: tessivolta-tool decode FILE --key PRIVATE.pem [--results]\n";
         return 2;
     }
 
@@ -36,7 +43,26 @@ int runDecode(const QStringList& args) {
         err() << "decode: cannot read \"" << file << "\": " << input.errorString() << "\n";
         return 1;
     }
-    const ErrorOr<QStringList> lines = decodeEncodedFile(input.readAll(), key.value());
+    const QByteArray bytes = input.readAll();
+    if (bytes.startsWith(JournalHeader)) {
+        const ErrorOr<JournalContents> journal = readJournal(bytes, key.value());
+        if (!journal) {
+            err() << "decode: " << file << ": " << journal.error() << "\n";
+            return 1;
+        }
+        const auto kind = resultsOnly ? SessionJournal::Kind::Result : SessionJournal::Kind::Log;
+        for (const QString& line : journal.value().lines(kind)) out() << line << "\n";
+        if (!journal.value().endedEarly.isEmpty()) {
+            err() << "decode: " << file << ": " << journal.value().endedEarly << "\n";
+            return 3;
+        }
+        return 0;
+    }
+    if (resultsOnly) {
+        err() << "decode: --results is for session journals; \"" << file << "\" is not one\n";
+        return 2;
+    }
+    const ErrorOr<QStringList> lines = decodeEncodedFile(bytes, key.value());
     if (!lines) {
         err() << "decode: " << file << ": " << lines.error() << "\n";
         return 1;

@@ -1,11 +1,14 @@
-// tessivolta-tool keygen: a new results key pair. The public key text goes into the
-// station settings (results/public_key); the private key is written as PEM, readable only
-// by its owner, and never over an existing file: losing it loses every result.
+// tessivolta-tool keygen: a new results key pair. It prints what gives a station the public
+// key: the "[results]" line and the "public_key=<key text>" line of station.ini (a file
+// with a [results] section already takes just the second). The private key is
+// written as PEM, readable only by its owner, and never over an existing file: losing it
+// loses every result.
 
 #include "subcommand.h"
 
 #include "results/atomicfile.h"
 #include "results/privatekey.h"
+#include "results/resultskey.h"
 
 #include <QFileInfo>
 
@@ -43,8 +46,8 @@ int runKeygen(const QStringList& args) {
         err() << "keygen: " << written.error() << "\n";
         return 1;
     }
-    out() << publicText.value() << "\n";
+    out() << "[results]\n" << ResultsKeyName << "=" << publicText.value() << "\n";
     err() << "Private key written to " << path << ". Keep it safe: only it opens the result files.\n"
-          << "Put the line above into the station settings as results/public_key.\n";
+          << "Put the lines above into the station's station.ini (under an existing [results], the second only).\n";
     return 0;
 }

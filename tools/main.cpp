@@ -11,10 +11,17 @@
 namespace {
 
 constexpr std::array subcommands{
-    Subcommand{"keygen", "keygen [--out PRIVATE.pem]   new results key pair: prints the public key text, writes the private key",
+    Subcommand{"keygen", "keygen [--out PRIVATE.pem]   new results key pair: prints the station.ini line, writes the private key",
                runKeygen},
-    Subcommand{"decode", "decode FILE --key PRIVATE.pem  prints the lines of an encoded \"results.pmtxt\" or \"testlog.txt\"",
+    Subcommand{"decode", "decode FILE --key PRIVATE.pem [--results]  prints the lines of \"results.pmtxt\", \"testlog.txt\" "
+                         "or a session journal (its log, or with --results its results; status 3 if it ends early)",
                runDecode},
+    Subcommand{"control",
+               "control HOST[:PORT] --secret-file FILE [--timeout SECONDS] [COMMAND ...]  steers a station over its "
+               "control link: session N, menu N, fetch FILE, calibrate, close, poweroff",
+               runControl},
+    Subcommand{"unpack", "unpack PACKAGE [--out DIR]     lists the records of a \".pmb\" package, with --out writes them into DIR",
+               runUnpack},
     Subcommand{"report", "report --key PRIVATE.pem --out DIR INPUT...  a study's sessions as results.csv, summary.csv and a page per session",
                runReport, true},
 };

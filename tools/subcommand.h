@@ -21,4 +21,6 @@ QTextStream& err();
 
 int runKeygen(const QStringList& args);
 int runDecode(const QStringList& args);
+int runControl(const QStringList& args);
+int runUnpack(const QStringList& args);
 int runReport(const QStringList& args);

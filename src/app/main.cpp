@@ -2,6 +2,7 @@
 // or headless on the screen model in virtual time (see --help).
 
 #include "battery/loader.h"
+#include "controllink/controlserver.h"
 #include "engine/qtscheduler.h"
 #include "host/fakemedia.h"
 #include "host/fileresolver.h"
@@ -9,6 +10,11 @@
 #include "host/operatorinput.h"
 #include "host/stationsettings.h"
 #include "options.h"
+#include "results/resultskey.h"
+#include "results/package.h"
+#include "results/upload.h"
+#include "window/backgroundwork.h"
+#include "window/sessionforms.h"
 #include "window/interfacepriority.h"
 #include "window/qtdialogs.h"
 #include "window/qtmedia.h"
@@ -17,13 +23,16 @@
 #include "window/testwindow.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
 #include <QDir>
+#include <QHostAddress>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QTextStream>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -62,25 +71,87 @@ void complain(const QString& text) {
     QTextStream(stderr) << "tessivolta: " << text << Qt::endl;
 }
 
+upload::Server uploadServer(const StationSettings& settings) {
+    upload::Server server;
+    server.host = settings.uploadHost;
+    server.port = settings.uploadPort;
+    if (!settings.uploadUser.isEmpty()) server.user = settings.uploadUser;
+    if (!settings.uploadPassword.isEmpty()) server.password = settings.uploadPassword;
+    return server;
+}
+
+// What the upload leaves for the session log and the operator, on the interface thread.
+void reportUpload(MulBase& host, const upload::Report& report) {
+    for (const QString& line : report.logLines) host.Log(QStringLiteral("Upload: ") + line);
+    for (const QString& text : report.operatorMessages)
+        host.dialogs().message(text, QString(), MessageIcon::None, MessageButtons::Ok);
+}
+
 QString defaultBatteryDir() {
     const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("battery"));
     if (QFileInfo(beside).isDir()) return beside;
     return QStringLiteral("battery");
 }
 
+// Makes the results package the control computer asks for. This station has no package
+// writer yet: every request is answered with a failure report, never with an old package.
+// Makes the package of the station's last session in the data folder, as the control
+// computer fetches it; `around` runs the work (behind the wait window in the real window).
+ControlServer::MakePackage packageMaker(const QString& dataDir, std::function<void(std::function<void()>)> around = nullptr) {
+    return [dataDir, around](const QString& fileName) -> ErrorOr<QString> {
+        ErrorOr<QString> made = ErrorOr<QString>::failure(QStringLiteral("The package was not made."));
+        auto work = [&] { made = package::makeSessionPackage(dataDir, fileName); };
+        if (around)
+            around(work);
+        else
+            work();
+        return made;
+    };
+}
+
+// The control link, when the station settings ask for it. A link that cannot listen is
+// reported (never with its secret) and the station runs on without it.
+std::unique_ptr<ControlServer> startControlLink(MulBase& host, const StationSettings& settings,
+                                                ControlServer::MakePackage makePackage) {
+    if (!settings.controlListen) return nullptr;
+    ControlServer::Settings cs;
+    QString error;
+    if (!cs.address.setAddress(settings.controlAddress))
+        error = QStringLiteral("the control link cannot listen: control/address \"%1\" is not an IP address").arg(settings.controlAddress);
+    else if (settings.controlPort < 0 || settings.controlPort > 65535)
+        error = QStringLiteral("the control link cannot listen: control/port is not a port number (0..65535)");
+    cs.port = quint16(settings.controlPort);
+    cs.secret = settings.controlSecret.toUtf8();
+    auto link = std::make_unique<ControlServer>(host, cs, std::move(makePackage));
+    if (error.isEmpty() && link->listen(error)) return link;
+    complain(error);
+    host.Log(QStringLiteral("Control link not started: %1.").arg(error));
+    return nullptr;
+}
+
 // The battery's steps hold timers of the run's scheduler: they go before it does.
 int runHeadless(const Options& o, std::unique_ptr<ControlForm> form, const FileResolver& resolver,
-                const StationSettings& settings) {
+                const StationSettings& settings, const QByteArray& resultsKey) {
     HeadlessRun::Options ho;
     ho.size = o.size;
     ho.dataDir = o.dataDir;
     ho.resolveFile = [&resolver](const QString& name) { return resolver.resolve(name); };
     ho.newFilePath = [&resolver](const QString& name) { return resolver.pathForNewFile(name); };
-    ho.resultsPublicKey = settings.publicKey.toLatin1();
+    ho.resultsPublicKey = resultsKey;
     ho.runForMs = o.runForMs;
     ho.randomSubject = o.randomSubject;
     ho.screenshots = o.screenshots;
     ho.render = [](const ScreenModel& m) { return renderScreen(m); };
+    // The link serves its control computer between the battery's events; it goes before the
+    // run's host does.
+    std::unique_ptr<ControlServer> link;
+    ho.realTime = o.realTime;
+    ho.keepWaiting = [&link] { return link && link->isListening(); };
+    ho.packageFolder = settings.packageFolder;
+    // Virtual time stands still while the upload runs, so it runs right here.
+    ho.transmit = [server = uploadServer(settings), dataDir = o.dataDir](MulBase& host, const SessionFiles& files) {
+        reportUpload(host, upload::transmit(server, host.sessionMarker(), upload::filesOf(files), dataDir));
+    };
 
     InputScript script;
     if (!o.inputFile.isEmpty()) {
@@ -111,12 +182,26 @@ int runHeadless(const Options& o, std::unique_ptr<ControlForm> form, const FileR
         if (!operatorInput.keyReleased(name)) complain(QStringLiteral("the input script names no key \"%1\"").arg(name));
     };
     run.host().onHotSpotDoubleClick = [&operatorInput] { operatorInput.hotSpotDoubleClicked(); };
+    link = startControlLink(run.host(), settings, packageMaker(o.dataDir));
     const HeadlessRun::Outcome outcome = run.run(form.get());
+    link.reset();
+    const QString lastStep = run.host().currentFrame() ? run.host().currentFrame()->Name() : QString();
     form.reset();
     for (const QString& p : run.problems) complain(p);
+    if (run.host().sessionsInMemoryOnly() > 0) {
+        complain(QStringLiteral("the results of %1 session(s) could not be written to any folder")
+                     .arg(run.host().sessionsInMemoryOnly()));
+        return 4;
+    }
     switch (outcome) {
     case HeadlessRun::Outcome::Ended: return run.exitStatus().value_or(0);
     case HeadlessRun::Outcome::TimeUp: return 0;
+    case HeadlessRun::Outcome::Stalled:
+        complain(QStringLiteral("the battery goes round steps that take no time (at step \"%1\", %2 ms of virtual time): "
+                                "stopped")
+                     .arg(lastStep)
+                     .arg(run.scheduler().nowMs()));
+        return 3;
     case HeadlessRun::Outcome::Waiting:
         complain(QStringLiteral("the battery is waiting for a response at %1 ms of virtual time and nothing is left to "
                                 "happen (give --run-for, more input, or --subject random)")
@@ -127,7 +212,7 @@ int runHeadless(const Options& o, std::unique_ptr<ControlForm> form, const FileR
 }
 
 int runWindow(const Options& o, std::unique_ptr<ControlForm> form, const FileResolver& resolver,
-              const StationSettings& settings) {
+              const StationSettings& settings, const QByteArray& resultsKey) {
     QtScheduler scheduler;
     QtDialogs dialogs;
     QtPlatform platform({settings.powerOffCommand, settings.calibrationCommand});
@@ -140,12 +225,40 @@ int runWindow(const Options& o, std::unique_ptr<ControlForm> form, const FileRes
     s.resolveFile = [&resolver](const QString& name) { return resolver.resolve(name); };
     s.newFilePath = [&resolver](const QString& name) { return resolver.pathForNewFile(name); };
     s.dataDir = o.dataDir;
-    if (!settings.publicKey.isEmpty()) s.resultsPublicKey = settings.publicKey.toLatin1();
+    s.resultsPublicKey = resultsKey;
+    s.packageFolder = settings.packageFolder;
+    // Uploads and packing run on worker threads; the wait window shows what is going on.
+    TWaitWindow waitWindow;
+    BackgroundJobs uploads;
+    MulBase* hostPtr = nullptr;
+    s.transmit = [&, server = uploadServer(settings)](const SessionFiles& session) {
+        auto report = std::make_shared<upload::Report>();
+        waitWindow.setText(QStringLiteral("Transmitting results..."));
+        waitWindow.show();
+        waitWindow.raise();
+        uploads.start(
+            [report, server, marker = hostPtr->sessionMarker(), files = upload::filesOf(session), dataDir = o.dataDir] {
+                *report = upload::transmit(server, marker, files, dataDir);
+            },
+            [&, report] {
+                waitWindow.hide();
+                waitWindow.setText(QStringLiteral("Compressing sound files..."));
+                reportUpload(*hostPtr, *report);
+            });
+    };
+    s.pack = [&](const QString& packagePath) {
+        ErrorOr<void> packed;
+        runBehindWaitWindow(waitWindow, QStringLiteral("Compressing sound files..."),
+                            [&] { packed = package::write(o.dataDir, packagePath); });
+        return packed;
+    };
     MulBase host(s);
+    hostPtr = &host;
     host.setControlForm(form.get());
     auto* window = new TMulChoice(host);
     dialogs.setParent(window);
     dialogs.setPictureFile([&resolver](const QString& name) { return resolver.resolve(name); });
+    waitWindow.setParent(window, waitWindow.windowFlags());
     media->setVideoParent(window);
     platform.setWindow(window);
     platform.onNote = [&host](const QString& note) { host.Log(note); };
@@ -155,6 +268,10 @@ int runWindow(const Options& o, std::unique_ptr<ControlForm> form, const FileRes
     };
     operatorInput.hideWindow = [window] { window->hide(); };
     host.onHotSpotDoubleClick = [&operatorInput] { operatorInput.hotSpotDoubleClicked(); };
+    const std::unique_ptr<ControlServer> link =
+        startControlLink(host, settings, packageMaker(o.dataDir, [&waitWindow](std::function<void()> work) {
+                             runBehindWaitWindow(waitWindow, QStringLiteral("Compressing sound files..."), std::move(work));
+                         }));
     QString priorityNote;
     InterfacePriority::raise(priorityNote);
     host.Log(priorityNote);
@@ -170,6 +287,7 @@ int runWindow(const Options& o, std::unique_ptr<ControlForm> form, const FileRes
     if (o.runForMs) QTimer::singleShot(int(*o.runForMs), Qt::PreciseTimer, window, [] { QApplication::exit(0); });
     const int status = QApplication::exec();
     form.reset();
+    waitWindow.setParent(nullptr);
     delete window;
     return status;
 }
@@ -177,6 +295,9 @@ int runWindow(const Options& o, std::unique_ptr<ControlForm> form, const FileRes
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A file grown past the process's size limit must fail the write (and take the fallback
+    // path for results), not end the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     QStringList args;
     for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
     Options o;
@@ -220,6 +341,16 @@ int main(int argc, char** argv) {
         complain(loadError.toString());
         return 2;
     }
+    // A supervised edition needs a results key before anything starts; an unattended one
+    // writes no results and runs without.
+    const ErrorOr<QByteArray> resultsKey = resultsKeyFromSetting(settings.publicKey);
+    if (!form->demonstrationMode() && !resultsKey) {
+        complain(resultsKey.error());
+        if (!o.headless) QMessageBox::critical(nullptr, QStringLiteral("Error"), resultsKey.error());
+        return 2;
+    }
+    const QByteArray key = resultsKey ? resultsKey.value() : QByteArray();
     const FileResolver resolver(o.dataDir, o.batteryDir);
-    return o.headless ? runHeadless(o, std::move(form), resolver, settings) : runWindow(o, std::move(form), resolver, settings);
+    return o.headless ? runHeadless(o, std::move(form), resolver, settings, key)
+                      : runWindow(o, std::move(form), resolver, settings, key);
 }

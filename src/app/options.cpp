@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include "host/inputscript.h"
+
 #include <QRegularExpression>
 
 QString Options::usage() {
@@ -7,9 +9,11 @@ QString Options::usage() {
         "usage: tessivolta [--battery DIR] [--edition NAME] [--data-dir DIR] [--config FILE] [--windowed]\n"
         "       tessivolta --headless [--battery DIR] [--edition NAME] [--data-dir DIR] [--config FILE]\n"
         "                  [--size WxH] [--input FILE] [--subject idle|random[:SEED]] [--run-for SECONDS]\n"
-        "                  [--log FILE|-] [--results FILE|-] [--screenshot MS:FILE ...]\n"
+        "                  [--log FILE|-] [--results FILE|-] [--screenshot MS:FILE ...] [--real-time]\n"
         "In the window, --screenshot grabs the screen MS real milliseconds after start and --run-for\n"
-        "closes the program after that many real seconds.\n");
+        "closes the program after that many real seconds. A headless run with --real-time lets its\n"
+        "virtual time keep pace with the clock and serves the control link; once the battery has\n"
+        "nothing left to do it waits for the control computer until --run-for ends it.\n");
 }
 
 bool Options::parse(const QStringList& args, QString& error) {
@@ -26,6 +30,8 @@ bool Options::parse(const QStringList& args, QString& error) {
         QString v;
         if (a == QLatin1String("--headless")) {
             headless = true;
+        } else if (a == QLatin1String("--real-time")) {
+            realTime = true;
         } else if (a == QLatin1String("--windowed")) {
             windowed = true;
         } else if (a == QLatin1String("--battery")) {
@@ -72,8 +78,13 @@ bool Options::parse(const QStringList& args, QString& error) {
             if (!value(i, a, v)) return false;
             bool ok = false;
             const double s = v.toDouble(&ok);
-            if (!ok || s < 0) {
+            if (!ok || !(s >= 0)) {
                 error = QStringLiteral("--run-for takes a number of seconds");
+                return false;
+            }
+            if (s * 1000 > double(MaxScriptMs)) {
+                error = QStringLiteral("--run-for %1 is beyond the longest run the program can count (%2 seconds)")
+                            .arg(v).arg(MaxScriptMs / 1000);
                 return false;
             }
             runForMs = qint64(s * 1000);
@@ -82,7 +93,7 @@ bool Options::parse(const QStringList& args, QString& error) {
             const int colon = v.indexOf(QLatin1Char(':'));
             bool ok = false;
             const qint64 ms = colon > 0 ? v.left(colon).toLongLong(&ok) : 0;
-            if (!ok || ms < 0 || colon + 1 >= v.size()) {
+            if (!ok || ms < 0 || ms > MaxScriptMs || colon + 1 >= v.size()) {
                 error = QStringLiteral("--screenshot takes MS:FILE, e.g. 1500:welcome.png");
                 return false;
             }
@@ -97,6 +108,10 @@ bool Options::parse(const QStringList& args, QString& error) {
     }
     if (!headless && (!inputFile.isEmpty() || randomSubject)) {
         error = QStringLiteral("--input and --subject belong to --headless runs");
+        return false;
+    }
+    if (!headless && realTime) {
+        error = QStringLiteral("--real-time belongs to --headless runs");
         return false;
     }
     return true;

@@ -19,6 +19,7 @@ struct Options {
     QString inputFile;
     std::optional<quint32> randomSubject;
     std::optional<qint64> runForMs;
+    bool realTime = false;  // headless: virtual time keeps pace with the clock, sockets are served
     QString logTarget;      // file name, "-" for standard output, empty for none
     QString resultsTarget;  // likewise
     std::vector<std::pair<qint64, QString>> screenshots;

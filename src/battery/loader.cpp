@@ -2,6 +2,7 @@
 
 #include "storedrsakey.h"
 
+#include "engine/authoringcheck.h"
 #include "engine/classregistry.h"
 #include "engine/color.h"
 #include "engine/font.h"
@@ -21,6 +22,7 @@
 #include <yaml-cpp/yaml.h>
 
 #include <algorithm>
+#include <climits>
 #include <map>
 #include <optional>
 #include <vector>
@@ -54,6 +56,15 @@ struct EditionFile {
 QString text(const YAML::Node& n) { return QString::fromStdString(n.Scalar()); }
 int lineOf(const YAML::Node& n) { return n.Mark().line >= 0 ? n.Mark().line + 1 : 0; }
 
+// The line of `key` in a map: where its value is, or (for an empty value, which has no
+// place of its own) where the key is.
+int keyLine(const YAML::Node& map, const char* key) {
+    for (auto it = map.begin(); it != map.end(); ++it)
+        if (it->first.IsScalar() && it->first.Scalar() == key)
+            return it->second.IsNull() || lineOf(it->second) == 0 ? lineOf(it->first) : lineOf(it->second);
+    return 0;
+}
+
 // Reads every edition file of the folder. Files without an `edition` key (narration and
 // other content lists) are not editions and are passed over.
 bool readEditions(const QString& folder, std::map<QString, EditionFile>& editions, LoadError& error) {
@@ -78,7 +89,7 @@ bool readEditions(const QString& folder, std::map<QString, EditionFile>& edition
         if (!root.IsMap() || !root["edition"]) continue;
         const YAML::Node ed = root["edition"];
         if (!ed.IsScalar() || ed.Scalar().empty()) {
-            error = {path, lineOf(ed), QStringLiteral("'edition' must name the control-form class")};
+            error = {path, keyLine(root, "edition"), QStringLiteral("'edition' must name the control-form class")};
             return false;
         }
         const QString edition = text(ed);
@@ -88,14 +99,47 @@ bool readEditions(const QString& folder, std::map<QString, EditionFile>& edition
         }
         EditionFile f{path, root, QString()};
         if (const YAML::Node inh = root["inherits"]) {
-            if (!inh.IsScalar()) {
-                error = {path, lineOf(inh), QStringLiteral("'inherits' must name the base edition")};
+            if (!inh.IsScalar() || inh.Scalar().empty()) {
+                error = {path, keyLine(root, "inherits"), QStringLiteral("'inherits' must name the base edition")};
                 return false;
             }
             f.inherits = text(inh);
         }
         editions[edition] = f;
     }
+    return true;
+}
+
+// What a whole-number property may hold: wide enough for every battery, narrow enough that
+// no arithmetic on it (percent of the window, milliseconds to microseconds, cells of a
+// grid) can overflow.
+struct IntRange {
+    qlonglong low, high;
+    const char* what;
+};
+
+IntRange sensibleRange(const QString& where) {
+    const QString cls = where.section(QLatin1Char('.'), 0, 0);
+    const QString name = where.section(QLatin1Char('.'), -1);
+    if (cls == QLatin1String("TPersRect")) return {-100, 200, "percent of the window"};
+    static const QStringList times{QStringLiteral("Timeout"), QStringLiteral("TimeOut"), QStringLiteral("Interval"),
+                                   QStringLiteral("Duration"), QStringLiteral("Delay")};
+    for (const QString& t : times)
+        if (name.contains(t)) return {-1, 24LL * 60 * 60 * 1000, "milliseconds, at most a day"};
+    if (name == QLatin1String("Tag")) return {INT_MIN, INT_MAX, "any whole number"};
+    return {-10000, 10000, "a count, size or position"};
+}
+
+// Properties that name a sound, video, picture or recording file.
+bool namesAFile(const QMetaProperty& p) { return QByteArray(p.name()).contains("File"); }
+
+// A file name a battery gives must stay inside the battery and data folders: relative, and
+// never climbing out with "..". "\" counts as a folder separator, and "C:" as a drive.
+bool staysInside(QString name) {
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (name.startsWith(QLatin1Char('/')) || (name.size() >= 2 && name.at(1) == QLatin1Char(':'))) return false;
+    for (const QString& part : name.split(QLatin1Char('/')))
+        if (part == QLatin1String("..")) return false;
     return true;
 }
 
@@ -233,7 +277,17 @@ private:
             object->setObjectName(name);
             described_.insert(name, QStringLiteral("%1:%2").arg(file_).arg(lineOf(nameNode)));
         }
-        return applyProperties(object, c);
+        return applyProperties(object, c) && checkAuthoring(object, c);
+    }
+
+    // A component may judge its own values where a wrong one is more than a wrong type (a
+    // word that is to name a file, say): a class with an invokable `QString authoringError()`
+    // answers a plain message, empty when all is well.
+    bool checkAuthoring(QObject* object, const YAML::Node& c) {
+        if (object->metaObject()->indexOfMethod("authoringError()") < 0) return true;
+        QString problem;
+        QMetaObject::invokeMethod(object, "authoringError", Qt::DirectConnection, Q_RETURN_ARG(QString, problem));
+        return problem.isEmpty() || fail(c, QStringLiteral("%1: %2").arg(object->objectName(), problem));
     }
 
     // Applies a map of published properties in the order the class publishes them, so a
@@ -285,6 +339,12 @@ private:
         if (!v) return false;
         if (!checkLines(object, key, value, where)) return false;
         if (!p.write(object, *v)) return fail(value, QStringLiteral("%1 cannot be set to this value").arg(where));
+        if (const auto* check = dynamic_cast<const AuthoringCheck*>(object)) {
+            if (const std::optional<PropertyProblem> problem = check->checkProperty(key)) {
+                const bool atItem = problem->item >= 0 && value.IsSequence() && std::size_t(problem->item) < value.size();
+                return fail(atItem ? value[std::size_t(problem->item)] : value, QStringLiteral("%1: %2").arg(where, problem->message));
+            }
+        }
         return true;
     }
 
@@ -333,7 +393,10 @@ private:
             bool ok = false;
             const QString s = text(value).trimmed();
             const qlonglong v = s.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? s.mid(2).toLongLong(&ok, 16) : s.toLongLong(&ok, 10);
-            if (!ok || v < INT_MIN || v > INT_MAX) return bad(QStringLiteral("a whole number"));
+            if (!ok) return bad(QStringLiteral("a whole number"));
+            const IntRange range = sensibleRange(where);
+            if (v < range.low || v > range.high)
+                return bad(QStringLiteral("a whole number from %1 to %2 (%3)").arg(range.low).arg(range.high).arg(QLatin1String(range.what)));
             return QVariant(int(v));
         }
         case QMetaType::Bool: {
@@ -344,6 +407,8 @@ private:
         case QMetaType::QString:
             if (value.IsNull()) return QVariant(QString());
             if (!value.IsScalar()) return bad(QStringLiteral("text"));
+            if (namesAFile(p) && !staysInside(text(value)))
+                return bad(QStringLiteral("a file name inside the battery or data folder (no absolute path, no ..)"));
             return QVariant(text(value));
         case QMetaType::QStringList: {
             QStringList list;
@@ -362,6 +427,7 @@ private:
         case QMetaType::QImage: {
             if (value.IsNull()) return QVariant(QImage());
             if (!value.IsScalar()) return bad(QStringLiteral("a picture file name"));
+            if (!staysInside(text(value))) return bad(QStringLiteral("a picture file name inside the battery folder (no absolute path, no ..)"));
             const QString path = QDir(folder_).filePath(text(value).replace(QLatin1Char('\\'), QLatin1Char('/')));
             QImage image(path);
             if (image.isNull()) {
@@ -437,7 +503,11 @@ std::unique_ptr<ControlForm> BatteryLoader::load(const QString& folder, const QS
     QSet<QString> seen;
     for (QString e = edition; !e.isEmpty(); e = editions[e].inherits) {
         if (seen.contains(e)) {
-            error = {editions[e].path, 0, QStringLiteral("edition %1 inherits from itself").arg(e)};
+            // The file whose 'inherits' closes the circle.
+            const EditionFile& closing = editions[chain.back()];
+            error = {closing.path, keyLine(closing.root, "inherits"),
+                     chain.back() == e ? QStringLiteral("edition %1 inherits from itself").arg(e)
+                                       : QStringLiteral("edition %1 inherits from itself through %2").arg(e, chain.back())};
             return nullptr;
         }
         if (!editions.count(e)) {

@@ -50,6 +50,5 @@ void TQAdmin::JumpTo(QBase* host, int index) {
     host->Log(QStringLiteral("Operator's interventon."));
     // The menu does not finish: the chosen chain replaces it, and the return stack is left
     // as it is.
-    host->GoToFrame(frame, Handler());
-    frame->Run(host, false);
+    EnterStep(host, frame, Handler(), false);
 }

@@ -44,8 +44,8 @@ inline constexpr Color Fuchsia{0xFF00FF};
 inline constexpr Color Aqua{0xFFFF00};
 inline constexpr Color White{0xFFFFFF};
 inline constexpr Color ScrollBar{0x80000000};
-inline constexpr Color Highlight{0x8000000D};
 inline constexpr Color WindowText{0x80000008};
+inline constexpr Color Highlight{0x8000000D};
 inline constexpr Color BtnFace{0x8000000F};
 inline constexpr Color DkShadow3D{0x80000015};
 }  // namespace colors

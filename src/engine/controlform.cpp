@@ -20,8 +20,8 @@ TQFrameBase* ControlForm::WelcomeScreen() const { return frameNamed("WelcomeScre
 TQFrameBase* ControlForm::Administration() const { return frameNamed("Administration"); }
 TQFrameBase* ControlForm::Pause() const { return frameNamed("Pause"); }
 
-void ControlForm::ResetFrames() {
+void ControlForm::ResetFrames(QBase* host) {
     if (tag_ != 0) return;
     for (QObject* c : children())
-        if (auto* f = qobject_cast<TQFrame*>(c)) f->Reset();
+        if (auto* f = qobject_cast<TQFrame*>(c)) f->ResetFor(host);
 }

@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+class QBase;
 class TQFrame;
 class TQFrameBase;
 
@@ -24,8 +25,9 @@ public:
     TQFrameBase* Administration() const;
     TQFrameBase* Pause() const;
 
-    // In supervised mode, Reset every visible step; in demonstration mode nothing.
-    void ResetFrames();
+    // In supervised mode, Reset every visible step (on `host`, the window the session runs
+    // on); in demonstration mode nothing.
+    void ResetFrames(QBase* host = nullptr);
 
 private:
     TQFrameBase* frameNamed(const char* name) const;

@@ -1,5 +1,6 @@
 #include "flowcontrol.h"
 
+#include "memotext.h"
 #include "results.h"
 #include "scheduler.h"
 
@@ -8,26 +9,16 @@ namespace {
 // Starts `part` as a sub-sequence that returns to `then`; without a part, `then` at once.
 void startPart(QBase* host, TQFrameBase* part, bool skipIntro, Handler then) {
     if (part) {
-        host->GoToFrame(part, std::move(then));
-        part->Run(host, skipIntro);
+        EnterStep(host, part, std::move(then), skipIntro);
     } else {
         then(nullptr);
     }
 }
 
-// Shows `flash` and calls `then` when it is over; without a message, `then` at once.
-void flashThen(QBase* host, TQFlash* flash, Handler then) {
-    if (flash)
-        flash->Show(host, std::move(then));
-    else
-        then(nullptr);
-}
-
 // The sequence is over: enter the step after it, or return to whoever launched it.
 void goOn(QBase* host, TQFrameBase* next, bool skipIntro = false) {
     if (next) {
-        host->GoToFrame(next, Handler());
-        next->Run(host, skipIntro);
+        EnterStep(host, next, Handler(), skipIntro);
     } else {
         host->FrameFinished();
     }
@@ -52,9 +43,7 @@ void TQWrittenInfo::Present(QBase* host, Handler onTimeout, Handler onContinue, 
 
     host->ClearScreen();
     host->SetInstruction(QString());
-    QString text;
-    for (const QString& line : infoText_) text += line + QLatin1Char('\n');
-    host->SetMemo(text, textBottom_);
+    host->SetMemo(memoLines(infoText_), textBottom_);
     showButtons(true);
 
     const PercentRect strip = promptPos_->rect();
@@ -90,7 +79,7 @@ void TQWrittenInfo::chosen(Choice c) {
     switch (c) {
     case Choice::Repeat: onRepeat(this); break;
     case Choice::Continue: onContinue(this); break;
-    case Choice::Timeout: flashThen(host, onTimeout_, std::move(onTimeout)); break;
+    case Choice::Timeout: FlashThen(host, onTimeout_, std::move(onTimeout)); break;
     }
 }
 
@@ -126,14 +115,14 @@ void TQFlowControl::Judge() {
     int trials = 0;
     const int correct = ReadTally(host_, trials);
     if (correct >= minPracticeScore_ && trials >= minPracticeTrials_) {
-        flashThen(host_, onPass_, Handler(this, &TQFlowControl::RunTest));
+        FlashThen(host_, onPass_, Handler(this, &TQFlowControl::RunTest));
         return;
     }
     ++failCount_;
     if (failCount_ > maxFails_)
-        flashThen(host_, onTerminate_, Handler(this, [this](QObject*) { goOn(host_, next_); }));
+        FlashThen(host_, onTerminate_, Handler(this, [this](QObject*) { goOn(host_, next_); }));
     else
-        flashThen(host_, onFail_, Handler(this, &TQFlowControl::RepeatDemo));
+        FlashThen(host_, onFail_, Handler(this, &TQFlowControl::RepeatDemo));
 }
 
 void TQFlowControl::RepeatDemo() { startPart(host_, demo_, false, Handler(this, &TQFlowControl::OfferRepeat)); }
@@ -254,14 +243,14 @@ void TQTestFlowControl::Judge() {
     int trials = 0;
     const int correct = ReadTally(host_, trials);
     if (correct >= minimalPracticeScore_) {
-        flashThen(host_, doneWell_, Handler(this, &TQTestFlowControl::RunTest));
+        FlashThen(host_, doneWell_, Handler(this, &TQTestFlowControl::RunTest));
         return;
     }
     ++failCount_;
     if (failCount_ > maxAllowedFails_)
-        flashThen(host_, terminate_, Handler(this, &TQTestFlowControl::GoOn));
+        FlashThen(host_, terminate_, Handler(this, &TQTestFlowControl::GoOn));
     else
-        flashThen(host_, failed_, Handler(this, &TQTestFlowControl::AfterFail));
+        FlashThen(host_, failed_, Handler(this, &TQTestFlowControl::AfterFail));
 }
 
 void TQTestFlowControl::AfterFail() {

@@ -2,6 +2,33 @@
 
 #include "scheduler.h"
 
+#include <QPointer>
+
+// ---- entering steps ------------------------------------------------------------------------
+
+namespace {
+
+int nestedSteps = 0;  // steps being entered, one inside the other, right now
+
+void runNested(QBase* host, TQFrameBase* step, bool skipIntro) {
+    ++nestedSteps;
+    step->Run(host, skipIntro);
+    --nestedSteps;
+}
+
+}  // namespace
+
+void EnterStep(QBase* host, TQFrameBase* step, Handler onReturn, bool skipIntro) {
+    host->GoToFrame(step, std::move(onReturn));
+    if (nestedSteps < MaxNestedSteps) {
+        runNested(host, step, skipIntro);
+        return;
+    }
+    host->scheduler().post([host, target = QPointer<TQFrameBase>(step), skipIntro] {
+        if (target) runNested(host, target, skipIntro);
+    });
+}
+
 // ---- TQFlash -------------------------------------------------------------------------------
 
 TQFlash::TQFlash(QObject* owner) : QObject(owner), font_(Font::flashDefault()) {}
@@ -33,6 +60,13 @@ void TQFlash::Done(QObject*) {
     }
 }
 
+void FlashThen(QBase* host, TQFlash* flash, Handler then) {
+    if (flash)
+        flash->Show(host, std::move(then));
+    else
+        then(nullptr);
+}
+
 // ---- TQTransit -----------------------------------------------------------------------------
 
 void TQTransit::Go(QBase* host) {
@@ -47,8 +81,7 @@ void TQTransit::Proceed() {
     QBase* host = host_;
     if (!host) return;
     if (TQFrameBase* next = next_) {
-        host->GoToFrame(next, Handler());
-        next->Run(host, skipIntro_);
+        EnterStep(host, next, Handler(), skipIntro_);
     } else {
         host->FrameFinished();
     }
@@ -59,7 +92,7 @@ void TQTransit::Proceed() {
 TQFrame::TQFrame(QObject* owner) : TQFrameBase(owner), transit_(new TQTransit(this)) {}
 
 void TQFrame::Run(QBase* host, bool skipIntro) {
-    if (TQFrame* r = resetOnEntry_) r->Reset();
+    if (TQFrame* r = resetOnEntry_) r->ResetFor(host);
     host_ = host;
     running_ = true;
     ++runSerial_;
@@ -87,12 +120,15 @@ void TQFrame::Stop() {
     host_->StopClock();
 }
 
-void TQFrame::Finish() {
+void TQFrame::Finish() { FinishBy(nullptr); }
+
+void TQFrame::FinishBy(TQTransit* transit) {
     if (!running_) return;
     running_ = false;  // before the hand-over, which may run this step again
     ++runSerial_;
-    if (transit_)
-        transit_->Go(host_);
+    if (!transit) transit = transit_;
+    if (transit)
+        transit->Go(host_);
     else if (host_)
         host_->FrameFinished();
 }

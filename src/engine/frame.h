@@ -33,6 +33,13 @@ private:
     int tag_ = 0;
 };
 
+// Makes `step` current (with `onReturn` pushed when it is a handler) and runs it: the one
+// way a step hands over to another. Steps that finish at once enter the next one from
+// inside their own Run; a chain of them deeper than MaxNestedSteps (a battery whose steps
+// lead back to themselves) goes on through the event loop instead of growing the stack.
+void EnterStep(QBase* host, TQFrameBase* step, Handler onReturn, bool skipIntro);
+inline constexpr int MaxNestedSteps = 32;
+
 // A short centred message that lasts Timeout ms, or as long as its sound when Timeout <= 0.
 class TQFlash : public QObject {
     Q_OBJECT
@@ -90,6 +97,9 @@ private:
     QBase* host_ = nullptr;
 };
 
+// Shows `flash` and calls `then` when it is over; without a message, `then` at once.
+void FlashThen(QBase* host, TQFlash* flash, Handler then);
+
 // The base of every visible step.
 class TQFrame : public TQFrameBase {
     Q_OBJECT
@@ -108,6 +118,12 @@ public:
     void Run(QBase* host, bool skipIntro) override;
     void Stop() override;
     virtual void Reset() {}
+    // Reset on behalf of another step or the session's start: a step that has not run yet
+    // learns the window it will run on first, since resetting may mean rewriting its files.
+    void ResetFor(QBase* host) {
+        if (!host_) host_ = host;
+        Reset();
+    }
     virtual void DoRun();
     virtual void SoundDone() {}
     // Hands over to the next step. A step finishes once per Run: a second call (a late tap,
@@ -118,6 +134,9 @@ public:
     void FinishThrough(TQTransit* transit);
     // Between Run and Finish (or Stop).
     bool isRunning() const { return running_; }
+    // Finish through `transit` (one of the step's own transitions) in place of the step's
+    // own hand-over; without one, as Finish. Once per Run, like Finish.
+    void FinishBy(TQTransit* transit);
 
     TQFlash* intro() const { return intro_; }
     void setIntro(TQFlash* v) { intro_ = v; }

@@ -1,5 +1,6 @@
 #include "infoscreens.h"
 
+#include "memotext.h"
 #include "dialogs.h"
 #include "platform.h"
 #include "scheduler.h"
@@ -20,9 +21,7 @@ void TQInfo::DoRun() {
         Finish();
         return;
     }
-    QString text = text_;
-    for (const QString& line : infoText_) text += line + QLatin1Char('\n');
-    host()->SetMemo(text, textBottom_);
+    host()->SetMemo(text_ + memoLines(infoText_), textBottom_);
     timer_.kill();
     if (timeout_ > 0) timer_.start(host()->scheduler(), timeout_, [this] { TimedOut(this); });
     if (buttonVisible_)

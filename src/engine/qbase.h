@@ -108,4 +108,9 @@ public:
     // response is timed from the touch itself, not from when its handler got to run.
     // Outside input handling it is the scheduler's now().
     virtual qint64 inputTime() = 0;
+    // Files a step reads or writes itself (the silent template a recording is reset to, the
+    // recording it replaces): where an existing file of a battery name is, or none; and
+    // where a new file of that name is written, always inside the data folder.
+    virtual std::optional<QString> existingFile(const QString& name) = 0;
+    virtual QString newFilePath(const QString& name) = 0;
 };

@@ -32,12 +32,16 @@ QString TQRspStats::stdText() const {
     return QString::number(qint64(std::trunc(v)));
 }
 
+QString TQRspStats::minText() const { return Count <= 0 ? QStringLiteral("N/A") : QString::number(Min); }
+
+QString TQRspStats::maxText() const { return Count <= 0 ? QStringLiteral("N/A") : QString::number(Max); }
+
 void TQRspStats::WriteStats(QBase* host, const QString& prefix) const {
     host->WriteResult(prefix + QStringLiteral("Count"), QString::number(Count));
     host->WriteResult(prefix + QStringLiteral("AvgRsp"), avgText());
     host->WriteResult(prefix + QStringLiteral("StdRsp"), stdText());
-    host->WriteResult(prefix + QStringLiteral("MinRsp"), Count <= 0 ? QStringLiteral("N/A") : QString::number(Min));
-    host->WriteResult(prefix + QStringLiteral("MaxRsp"), Count <= 0 ? QStringLiteral("N/A") : QString::number(Max));
+    host->WriteResult(prefix + QStringLiteral("MinRsp"), minText());
+    host->WriteResult(prefix + QStringLiteral("MaxRsp"), maxText());
 }
 
 void ResetTally(QBase* host) {

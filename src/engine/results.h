@@ -26,6 +26,8 @@ public:
     // The statistics as text, as WriteStats files them.
     QString avgText() const;
     QString stdText() const;
+    QString minText() const;
+    QString maxText() const;
 };
 
 void ResetTally(QBase* host);

@@ -18,6 +18,5 @@ void TQTestVersionControl::Run(QBase* host, bool skipIntro) {
         return;
     }
     // No return handler of its own: the form's chain returns to whoever launched this step.
-    host->GoToFrame(chosen, Handler());
-    chosen->Run(host, skipIntro);
+    EnterStep(host, chosen, Handler(), skipIntro);
 }

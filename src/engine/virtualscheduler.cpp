@@ -42,8 +42,18 @@ bool VirtualScheduler::isActive(TimerId id) const { return timers_.count(id) != 
 
 void VirtualScheduler::post(std::function<void()> fn) { posted_.push_back(std::move(fn)); }
 
+bool VirtualScheduler::mayRun() {
+    if (stalled_) return false;
+    if (nowUs_ != momentUs_) {
+        momentUs_ = nowUs_;
+        callsAtMoment_ = 0;
+    }
+    stalled_ = ++callsAtMoment_ > MaxCallsAtOneMoment;
+    return !stalled_;
+}
+
 void VirtualScheduler::runPosted() {
-    while (!posted_.empty()) {
+    while (!posted_.empty() && mayRun()) {
         auto fn = std::move(posted_.front());
         posted_.pop_front();
         fn();
@@ -53,7 +63,9 @@ void VirtualScheduler::runPosted() {
 qint64 VirtualScheduler::nextDueUs() const { return queue_.empty() ? -1 : queue_.begin()->first.first; }
 
 bool VirtualScheduler::runOne(qint64 limitUs) {
+    if (stalled_) return false;
     if (!posted_.empty()) {
+        if (!mayRun()) return false;
         auto fn = std::move(posted_.front());
         posted_.pop_front();
         fn();
@@ -68,6 +80,7 @@ bool VirtualScheduler::runOne(qint64 limitUs) {
     auto it = timers_.find(id);
     if (it == timers_.end()) return true;
     nowUs_ = qMax(nowUs_, due);
+    if (!mayRun()) return false;
     std::function<void()> fn = it->second.fn;  // the handler may kill or restart its timer
     if (it->second.repeating) {
         // A zero interval still moves on by one microsecond so a repeating timer cannot

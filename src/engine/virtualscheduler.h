@@ -31,6 +31,11 @@ public:
     // Due time in µs of the next timer, or -1 when no timer is running.
     qint64 nextDueUs() const;
     bool idle() const { return posted_.empty() && timers_.empty(); }
+    // Calls run at one virtual moment before the scheduler gives up as stalled: a battery
+    // going round steps that take no time would otherwise never let time move on.
+    static constexpr quint64 MaxCallsAtOneMoment = 5000;
+    // True once that happened; from then on nothing more runs.
+    bool stalled() const { return stalled_; }
 
     static QDateTime defaultStart();
 
@@ -44,6 +49,8 @@ private:
     // Key: (due time, sequence) so that equal due times keep creation order.
     using Key = std::pair<qint64, quint64>;
     bool runOne(qint64 limitUs);
+    // Counts a call about to run; false (and stalled) when one moment has had too many.
+    bool mayRun();
 
     QDateTime start_;
     qint64 nowUs_ = 0;
@@ -52,4 +59,7 @@ private:
     std::map<TimerId, Timer> timers_;
     std::map<Key, TimerId> queue_;
     std::deque<std::function<void()>> posted_;
+    qint64 momentUs_ = -1;
+    quint64 callsAtMoment_ = 0;
+    bool stalled_ = false;
 };

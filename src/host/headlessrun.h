@@ -25,13 +25,23 @@ public:
         QString dataDir = QStringLiteral(".");
         std::function<QString(const QString&)> resolveFile;
         std::function<QString(const QString&)> newFilePath;
-        QByteArray resultsPublicKey;  // empty: the host's built-in demonstration key
+        QByteArray resultsPublicKey;  // empty: none, and no supervised session opens
         std::optional<qint64> runForMs;        // stop after this much virtual time
         std::optional<quint32> randomSubject;  // seed of a subject who answers at random
         std::vector<std::pair<qint64, QString>> screenshots;  // (virtual ms, PNG file)
         std::function<QImage(const ScreenModel&)> render;     // draws the model for screenshots
+        // Virtual time keeps pace with the real clock and the Qt event loop runs between the
+        // battery's events, so that sockets are served (the control link). A battery with
+        // nothing left to do then waits for as long as `keepWaiting` says something outside
+        // it (a control computer) may still act.
+        bool realTime = false;
+        std::function<bool()> keepWaiting;
+        // Sends a supervised session's encoded files on as it ends; null: no upload.
+        std::function<void(MulBase&, const SessionFiles&)> transmit;
+        QString packageFolder;  // empty: "packages" in the data folder
     };
-    enum class Outcome { Ended, TimeUp, Waiting };
+    // Stalled: the battery went round steps that take no time, and time could not move on.
+    enum class Outcome { Ended, TimeUp, Waiting, Stalled };
 
     // `makeMedia` builds the media device on the run's own scheduler.
     HeadlessRun(Options options, std::function<std::unique_ptr<Media>(Scheduler&)> makeMedia);
@@ -56,9 +66,16 @@ public:
 private:
     QPoint toPixels(QPointF percent) const;
     void deliver(const InputEvent& e);
-    std::vector<QPoint> randomTargets() const;
+    struct Target {
+        QPoint at;
+        bool hold = false;  // the finger stays down until the subject's next move
+    };
+    std::vector<Target> randomTargets() const;
+    bool trailTakesTouches() const;
     void randomTouch();
     void takeScreenshot(const QString& file);
+    // Runs the Qt event loop for up to `ms` real milliseconds.
+    static void serveEvents(int ms);
 
     Options options_;
     VirtualScheduler scheduler_;
@@ -69,4 +86,5 @@ private:
     std::vector<InputEvent> events_;
     QPoint pointer_;
     std::mt19937 random_;
+    std::optional<QPoint> held_;  // where the random subject's finger rests
 };

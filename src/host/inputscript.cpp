@@ -78,6 +78,7 @@ bool InputScript::parse(const QString& text, QString& error) {
         bool ok = false;
         const qint64 at = w[0].toLongLong(&ok);
         if (!ok || at < 0) return fail(QStringLiteral("a line starts with the virtual time in ms, or with dialog or message"));
+        if (at > MaxScriptMs) return fail(QStringLiteral("the virtual time %1 ms is beyond the last the program can count (%2 ms)").arg(w[0]).arg(MaxScriptMs));
         if (w.size() < 2) return fail(QStringLiteral("an event is missing after the time"));
         const QString kind = w[1];
         InputEvent e;

@@ -9,6 +9,10 @@
 #include <QString>
 #include <vector>
 
+// The latest virtual moment a script or a run may name: the program's timers count whole
+// milliseconds in an int.
+inline constexpr qint64 MaxScriptMs = 2147483647 - 50;  // a touch's release comes 50 ms later
+
 struct InputEvent {
     enum Kind { Down, Move, Up, Key, Text };
     qint64 atMs = 0;

@@ -5,13 +5,19 @@
 #include "engine/frame.h"
 #include "engine/platform.h"
 #include "engine/scheduler.h"
+#include "engine/admin.h"
 #include "results/atomicfile.h"
+#include "results/recovery.h"
+#include "results/resultskey.h"
+#include "results/package.h"
+#include "results/sessionforms.h"
 #include "controls/handpicture.h"
 
 #include <cmath>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -21,8 +27,6 @@ constexpr int kSpotTop[ScreenModel::kSpots] = {247, 483, 127, 553, 325, 183, 471
 constexpr int kSpotLeft[ScreenModel::kSpots] = {267, 165, 133, 400, 644, 475, 568, 754, 810, 0};
 constexpr int kSpotSize = 40;
 
-constexpr Color kSpotIdle = colors::Teal;
-constexpr Color kSpotLit = colors::Red;
 constexpr Color kDigitHighlight = colors::Blue;
 
 QString replaceLineBreaks(QString text) {
@@ -43,9 +47,16 @@ MulBase::MulBase(Services services, QObject* parent) : QObject(parent), services
     for (PaintedControl* c : model_.paintedControls()) connect(c, &PaintedControl::changed, this, &MulBase::changed);
     connect(&model_.sprite, &TSprite::moved, this, &MulBase::changed);
     resize(model_.size);
+    resultsKeyProblem_ = resultsKeyProblem(services_.resultsPublicKey);
+    log_.journal = [this](const QString& line) { journalLine(SessionJournal::Kind::Log, line); };
 }
 
 MulBase::~MulBase() {
+    // A session still open when the program ends keeps its journal; whoever listened to the
+    // log may be gone by now.
+    log_.onLine = nullptr;
+    log_.journal = nullptr;
+    closeJournal(false);
     stopSpotTimer();
     StopClock();
     stopHandTimer();
@@ -347,6 +358,10 @@ void MulBase::StartFrame(TQFrameBase* frame) {
 
 void MulBase::windowShown() {
     model_.demonstrationMode = demonstrationMode();
+    if (!services_.dataDir.isEmpty()) {
+        recoveryNotes_ = recoverDataFolder(services_.dataDir, services_.scheduler->wallClock());
+        for (const QString& note : recoveryNotes_) Log(note);
+    }
     StartFrame(form_ ? form_->WelcomeScreen() : nullptr);
     HideFlash();
 }
@@ -393,11 +408,13 @@ void MulBase::WriteResult(const QString& key, const QString& value) {
     if (results_) {
         const QString line = section_ + QLatin1Char('\t') + key + QLatin1Char('\t') + value;
         results_->append(line);
+        journalLine(SessionJournal::Kind::Result, line);
         if (onResult) onResult(line);
         return;
     }
-    services_.dialogs->message(QStringLiteral("Failed to write results to disk."), QStringLiteral("Error"),
-                               MessageIcon::Error, MessageButtons::Ok);
+    const QString failure = QStringLiteral("Failed to write results to disk.");
+    if (reportToControlComputer && reportToControlComputer(failure)) return;
+    services_.dialogs->message(failure, QStringLiteral("Error"), MessageIcon::Error, MessageButtons::Ok);
 }
 
 void MulBase::Log(const QString& text) { log_.write(services_.scheduler->wallClock(), text); }
@@ -405,21 +422,72 @@ void MulBase::Log(const QString& text) { log_.write(services_.scheduler->wallClo
 // The initial form, shown again (as the form itself stays open) until its answers are a
 // session number of 1 or 2 and a subject ID. False when it is cancelled.
 bool MulBase::askInitialForm() {
-    QMap<QString, QString> fields{{QStringLiteral("edSubject"), QString()}, {QStringLiteral("lbVersion"), QStringLiteral("1")}};
+    QMap<QString, QString> fields{{QStringLiteral("edSubject"), QString()},
+                                  {QStringLiteral("lbVersion"), sessionforms::sessionNumbers().first()}};
     for (;;) {
         if (services_.dialogs->showForm(QStringLiteral("TIniForm"), fields) != modal::Ok) return false;
         const QString subject = fields.value(QStringLiteral("edSubject"));
         const QString version = fields.value(QStringLiteral("lbVersion"));
-        QString problem;
-        if (version != QLatin1String("1") && version != QLatin1String("2"))
-            problem = QStringLiteral("Session has not been selected.");
-        else if (subject.isEmpty())
-            problem = QStringLiteral("Subject ID is empty.");
+        const QString problem = sessionforms::checkInitial(subject, version);
         if (problem.isEmpty()) {
-            controlMode_ = version.toInt() - 1;
+            controlMode_ = int(sessionforms::sessionNumbers().indexOf(version));
+            subject_ = subject;
+            sessionNumber_ = version;
+            sessionMarker_ = subject + QLatin1Char('-') + version;
+            packagePath_ = sessionforms::defaultPackagePath(packageFolder(), sessionMarker_);
             // The marker only reminds the next session; failing to write it is not an error.
-            writeFileAtomically(QDir(services_.dataDir).filePath(QStringLiteral("hot.txt")),
-                                (subject + QLatin1Char('-') + version).toLocal8Bit());
+            writeFileAtomically(QDir(services_.dataDir).filePath(QStringLiteral("hot.txt")), sessionMarker_.toLocal8Bit());
+            return true;
+        }
+        services_.dialogs->message(problem, QStringLiteral("Error"), MessageIcon::Error, MessageButtons::Ok);
+    }
+}
+
+QString MulBase::packageFolder() const {
+    return services_.packageFolder.isEmpty() ? QDir(services_.dataDir).filePath(QStringLiteral("packages"))
+                                             : services_.packageFolder;
+}
+
+ErrorOr<void> MulBase::writePackage(const QString& path) {
+    return services_.pack ? services_.pack(path) : package::write(services_.dataDir, path);
+}
+
+bool MulBase::Debrief() {
+    const QString hotPath = QDir(services_.dataDir).filePath(QStringLiteral("hot.txt"));
+    QString marker;
+    if (QFile hot(hotPath); hot.open(QIODevice::ReadOnly)) marker = QString::fromLocal8Bit(hot.read(255));
+    sessionforms::Debriefing d;
+    if (auto* admin = qobject_cast<TQAdmin*>(form_ ? form_->Administration() : nullptr)) {
+        for (int i = 1; i <= sessionforms::kRestartRows; ++i)
+            if (admin->WasRestarted(i)) d.restarts.push_back({admin->NameAt(i), QString()});
+    }
+    QMap<QString, QString> fields;
+    fields[QStringLiteral("edFileName")] =
+        packagePath_.isEmpty() ? sessionforms::defaultPackagePath(packageFolder(), marker) : packagePath_;
+    fields[QStringLiteral("Height")] = QString::number(sessionforms::finalFormHeight(int(d.restarts.size())));
+    for (size_t i = 0; i < d.restarts.size(); ++i) fields[QStringLiteral("testname%1").arg(i)] = d.restarts[i].testName;
+    // The form stays open (is shown again with what was typed) until its answers hold.
+    for (;;) {
+        if (services_.dialogs->showForm(QStringLiteral("TFinalFrm"), fields) != modal::Ok) return false;
+        d.packagePath = QDir(services_.dataDir).absoluteFilePath(fields.value(QStringLiteral("edFileName")));
+        d.comments = fields.value(QStringLiteral("edComments"));
+        d.operatorId = fields.value(QStringLiteral("edID"));
+        for (size_t i = 0; i < d.restarts.size(); ++i) d.restarts[i].reason = fields.value(QStringLiteral("reason%1").arg(i));
+        QString problem;
+        if (const auto p = sessionforms::checkFinal(d)) {
+            problem = p->message;
+        } else if (!package::checkCreatable(d.packagePath) ||
+                   !writeFileAtomically(QDir(services_.dataDir).filePath(QStringLiteral("debrief.txt")),
+                                        sessionforms::debriefText(d))) {
+            problem = QStringLiteral("Failed to create the file.");
+        } else if (const ErrorOr<void> packed = writePackage(d.packagePath); !packed) {
+            // The session stays unsaved ("hot.txt" is kept) until a package is written.
+            Log(QStringLiteral("The package was not written: %1").arg(packed.error()));
+            problem = QStringLiteral("Failed to write to a file: ") + d.packagePath;
+        } else {
+            Log(QStringLiteral("Package written: \"%1\".").arg(d.packagePath));
+            QFile::remove(hotPath);
+            packagePath_.clear();
             return true;
         }
         services_.dialogs->message(problem, QStringLiteral("Error"), MessageIcon::Error, MessageButtons::Ok);
@@ -427,6 +495,11 @@ bool MulBase::askInitialForm() {
 }
 
 bool MulBase::StartSession() {
+    if (!demonstrationMode() && !resultsKeyProblem_.isEmpty()) {
+        Log(resultsKeyProblem_);
+        services_.dialogs->message(resultsKeyProblem_, QStringLiteral("Error"), MessageIcon::Error, MessageButtons::Ok);
+        return false;
+    }
     if (!demonstrationMode()) {
         QString marker;
         QFile hot(QDir(services_.dataDir).filePath(QStringLiteral("hot.txt")));
@@ -436,15 +509,20 @@ bool MulBase::StartSession() {
                 QStringLiteral("Test results for \"%1\" haven't been saved, yet. Do you want to save them now?").arg(marker),
                 QStringLiteral("Results not saved!"), MessageIcon::Question, MessageButtons::YesNoCancel);
             if (a == MessageAnswer::Cancel) return false;
-            // The debriefing form that saves them is not part of this station yet: Yes is
-            // treated as that form being cancelled.
-            if (a == MessageAnswer::Yes) return false;
+            if (a == MessageAnswer::Yes && !Debrief()) return false;
         }
         if (!askInitialForm()) return false;
     }
-    if (form_) form_->ResetFrames();
+    if (form_) form_->ResetFrames(this);
     results_ = QStringList();
     log_.clear();
+    if (!demonstrationMode()) {
+        // The journal of a session replaced before it ended is kept, as nothing was saved.
+        closeJournal(false);
+        openJournal();
+        if (isDemonstrationKey(services_.resultsPublicKey)) Log(demonstrationKeyNotice());
+        for (const QString& note : std::exchange(recoveryNotes_, {})) Log(note);
+    }
     // Every session's files get their own key and IV; should the random source fail here,
     // the encoder tries again before the first file and reports it if it fails there too.
     if (auto filled = keyPool().refill(); !filled) Log(filled.error());
@@ -466,10 +544,47 @@ void MulBase::EndSession() {
     writeSessionFiles();
 }
 
+void MulBase::openJournal() {
+    auto created = SessionJournal::create(services_.dataDir, subject_, sessionNumber_, services_.scheduler->wallClock(),
+                                          services_.resultsPublicKey);
+    journalFailing_ = false;
+    if (created) {
+        journal_ = std::move(created).value();
+        return;
+    }
+    const QString text = QStringLiteral("%1. The session runs, but until it ends its results exist only in memory.")
+                             .arg(created.error());
+    Log(text);
+    services_.dialogs->message(text, QStringLiteral("Error"), MessageIcon::Error, MessageButtons::Ok);
+}
+
+void MulBase::closeJournal(bool filesSaved) {
+    std::unique_ptr<SessionJournal> journal = std::move(journal_);
+    if (!journal) return;
+    if (filesSaved) {
+        journal->discard();
+        return;
+    }
+    const ErrorOr<QString> kept = journal->keep();
+    Log(kept ? QStringLiteral("Session journal kept as \"%1\".").arg(kept.value()) : kept.error());
+}
+
+void MulBase::journalLine(SessionJournal::Kind kind, const QString& text) {
+    if (!journal_) return;
+    const ErrorOr<void> appended = journal_->append(kind, text);
+    if (appended) {
+        journalFailing_ = false;
+    } else if (!journalFailing_) {
+        journalFailing_ = true;  // said once, and tried again with every line
+        Log(appended.error());
+    }
+}
+
 // Results first, then (with the list gone) the log, so that a failure with the results is
 // in the log. Files the data folder cannot take are kept encoded elsewhere, and the operator
 // is told where; nothing is reported as saved that was not.
 void MulBase::writeSessionFiles() {
+    keepEarlierSessionFiles();
     SessionFiles files(services_.dataDir, services_.resultsPublicKey, services_.fallbackFolders);
     if (!files.save(QLatin1String(SessionFiles::ResultsFileName), *results_, keyPool())) Log(files.errors().last());
     results_.reset();
@@ -479,12 +594,45 @@ void MulBase::writeSessionFiles() {
         const QString folder = files.keepUnsaved(services_.scheduler->wallClock());
         Log(folder.isEmpty() ? QStringLiteral("Session files kept in memory only.")
                              : QStringLiteral("Session files kept in \"%1\".").arg(folder));
+        if (folder.isEmpty()) ++sessionsInMemoryOnly_;
         services_.dialogs->message(files.operatorReport(), QStringLiteral("Error"), MessageIcon::Error,
                                    MessageButtons::Ok);
     }
+    // Which session the files in the data folder belong to, for when the next one ends.
+    const QString owner = QDir(services_.dataDir).filePath(QStringLiteral("session.txt"));
+    if (files.allSaved())
+        writeFileAtomically(owner, sessionMarker_.toLocal8Bit());
+    else
+        QFile::remove(owner);
     // The one place where a session's files leave for the upload.
     if (services_.transmit) services_.transmit(files);
+    // The journal goes once the files are in the data folder; otherwise it is one more copy.
+    closeJournal(files.allSaved() && files.fallbackFolder().isEmpty());
     if (!files.allSaved()) unsavedSessions_.push_back(std::move(files));
+}
+
+void MulBase::keepEarlierSessionFiles() {
+    const QDir data(services_.dataDir);
+    const QString results = data.filePath(QLatin1String(SessionFiles::ResultsFileName));
+    const QString log = data.filePath(QLatin1String(SessionFiles::LogFileName));
+    if (!QFileInfo::exists(results) && !QFileInfo::exists(log)) return;
+    QString marker;
+    if (QFile owner(data.filePath(QStringLiteral("session.txt"))); owner.open(QIODevice::ReadOnly))
+        marker = QString::fromLocal8Bit(owner.read(255));
+    if (marker.isEmpty()) marker = QStringLiteral("earlier");
+    // The marker as typed may hold characters no file name should.
+    for (QChar& c : marker)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control) c = QLatin1Char('_');
+    QString tag = QLatin1Char('-') + marker;
+    for (int n = 2; QFileInfo::exists(data.filePath(QStringLiteral("results%1.pmtxt").arg(tag))) ||
+                    QFileInfo::exists(data.filePath(QStringLiteral("testlog%1.txt").arg(tag)));
+         ++n)
+        tag = QStringLiteral("-%1 (%2)").arg(marker).arg(n);
+    for (const auto& [from, to] : {std::pair{results, data.filePath(QStringLiteral("results%1.pmtxt").arg(tag))},
+                                   std::pair{log, data.filePath(QStringLiteral("testlog%1.txt").arg(tag))}}) {
+        if (QFileInfo::exists(from) && !QFile::rename(from, to))
+            Log(QStringLiteral("The earlier session's %1 could not be kept as %2.").arg(from, to));
+    }
 }
 
 // ---- touches -------------------------------------------------------------------------------------
@@ -582,14 +730,14 @@ bool MulBase::pressPaintedControl(QPoint p) {
             lastSpotPressUs_ = second ? -1 : now;
             spot->mouseDown(spot->toLocal(p));
             // A second press in quick succession is a double click, reported at once; its
-            // release is then no click.
+            // release is then no click, but still a release, when the finger comes up (the
+            // reaction-time base tells a lift from a finger put straight back by it).
             if (second) {
                 spot->dblClick();
-                captured_ = nullptr;
                 pendingClick_ = nullptr;
-                spot->mouseUp(spot->toLocal(p));
             } else {
                 pendingClick_ = spot;
+                pendingClickPressUs_ = now;
             }
         } else if (auto* matrix = qobject_cast<TMatrixControl*>(c)) {
             matrix->mouseDown(matrix->toLocal(p));
@@ -606,7 +754,13 @@ void MulBase::pointerUp(QPoint p, std::optional<qint64> eventTimeUs) {
         captured_ = nullptr;
         if (auto* spot = qobject_cast<TTappingSpot*>(c)) {
             spot->mouseUp(spot->toLocal(p));
-            if (pendingClick_ == spot && spot->isVisible() && spot->hitTest(p)) spot->click();
+            if (pendingClick_ == spot && spot->isVisible() && spot->hitTest(p)) {
+                // A tap is the finger touching the spot: its click, reported on release, is
+                // timed from the press that began it, as a double click (reported on the
+                // second press) is, so the intervals between taps are press to press.
+                const InputMoment tap(*this, pendingClickPressUs_);
+                spot->click();
+            }
         }
         pendingClick_ = nullptr;
     }
@@ -642,152 +796,6 @@ void MulBase::pointerMove(QPoint p, std::optional<qint64> eventTimeUs) {
     }
     endDigitHighlight();
 }
-
-// ---- spot sequence -------------------------------------------------------------------------------
-
-void MulBase::setSpotTimer(int ms) {
-    if (spots_.timer)
-        services_.scheduler->setInterval(spots_.timer, ms);
-    else
-        spots_.timer = services_.scheduler->start(ms, [this] { spotTick(); }, true);
-}
-
-void MulBase::stopSpotTimer() {
-    if (spots_.timer) services_.scheduler->kill(spots_.timer);
-    spots_.timer = 0;
-}
-
-void MulBase::setSpotsTeal() {
-    for (int i = 0; i < kSequenceSpots; ++i) model_.spots[i].color = kSpotIdle;
-    Q_EMIT changed();
-}
-
-void MulBase::StartSpotSequence(const QString& letters, int initialDelay, int onDuration, int gap, int afterDelay,
-                                int responseTimeout, Handler onShown, Handler onInterrupted, Handler onResponseDone,
-                                bool ignoreTouches) {
-    SpotSequence& s = spots_;
-    s.letters = letters;
-    s.initialDelay = initialDelay;
-    s.onDuration = onDuration;
-    s.gap = gap;
-    s.afterDelay = afterDelay;
-    s.responseTimeout = responseTimeout;
-    s.onShown = std::move(onShown);
-    s.onInterrupted = std::move(onInterrupted);
-    s.onResponseDone = std::move(onResponseDone);
-    s.ignoreTouches = ignoreTouches;
-    s.state = 0;
-    s.response.clear();
-    setSpotTimer(initialDelay);
-    model_.instruction.visible = false;
-    for (int i = 0; i < kSequenceSpots; ++i) {
-        model_.spots[i].visible = true;
-        model_.spots[i].color = kSpotIdle;
-    }
-    Q_EMIT changed();
-}
-
-void MulBase::spotTick() {
-    SpotSequence& s = spots_;
-    if (s.state == 0) {
-        s.state = 1;
-        s.step = 0;
-        s.index = 0;
-    }
-    switch (s.state) {
-    case 1: {
-        const int spot = s.index < s.letters.size() ? s.letters.at(s.index).toLatin1() - 'a' : -1;
-        if (s.step == 0) {
-            if (spot >= 0 && spot < kSequenceSpots) {
-                model_.spots[spot].visible = true;
-                model_.spots[spot].color = kSpotLit;
-            }
-            setSpotTimer(s.onDuration);
-            s.step = 1;
-        } else {
-            if (spot >= 0 && spot < kSequenceSpots) model_.spots[spot].color = kSpotIdle;
-            s.index += 1;
-            s.step = 0;
-            if (s.index < s.letters.size()) {
-                setSpotTimer(s.gap);
-            } else {
-                s.state = 2;
-                setSpotTimer(s.afterDelay);
-                if (s.onShown) s.onShown(this);
-            }
-        }
-        Q_EMIT changed();
-        break;
-    }
-    case 2:
-        stopSpotTimer();
-        if (s.onShown) s.onShown(this);
-        PlayFile(QStringLiteral("Beep.wav"), std::nullopt, Handler());
-        model_.buttons[0].onClick = Handler(this, [this](QObject*) { spotFinish(); });
-        model_.buttons[0].enabled = true;
-        if (s.responseTimeout > 0) setSpotTimer(s.responseTimeout);
-        s.state = 3;
-        break;
-    case 3:
-        spotFinish();
-        break;
-    default:
-        stopSpotTimer();
-        break;
-    }
-}
-
-void MulBase::spotFinish() {
-    stopSpotTimer();
-    spots_.state = -1;
-    if (spots_.onResponseDone) spots_.onResponseDone(this);
-}
-
-void MulBase::spotTouch(QPoint p) {
-    SpotSequence& s = spots_;
-    if (s.state < 0 || s.ignoreTouches) return;
-    if (s.state > 2) {
-        if (s.responseTimeout > 0) setSpotTimer(s.responseTimeout);
-    } else {
-        stopSpotTimer();
-        s.state = -1;
-        if (s.onInterrupted) s.onInterrupted(this);
-    }
-    // The nearest spot by its top-left corner; a touch far from every spot still counts for
-    // the nearest one rather than being lost.
-    int nearest = 0;
-    qint64 best = -1;
-    for (int i = 0; i < kSequenceSpots; ++i) {
-        const QPoint d = p - model_.spots[i].bounds.topLeft();
-        const qint64 dist = qint64(d.x()) * d.x() + qint64(d.y()) * d.y();
-        if (best < 0 || dist < best) {
-            best = dist;
-            nearest = i;
-        }
-    }
-    if (s.highlightTimer) {
-        services_.scheduler->kill(s.highlightTimer);
-        s.highlightTimer = 0;
-        setSpotsTeal();
-    }
-    s.response += QChar('a' + nearest);
-    model_.spots[nearest].color = kSpotLit;
-    s.highlightTimer = services_.scheduler->start(s.onDuration, [this] {
-        services_.scheduler->kill(spots_.highlightTimer);
-        spots_.highlightTimer = 0;
-        if (spots_.state >= 0) setSpotsTeal();
-    }, false);
-    Q_EMIT changed();
-}
-
-void MulBase::StopSpotSequence() {
-    stopSpotTimer();
-    for (int i = 0; i < kSequenceSpots; ++i) model_.spots[i].visible = false;
-    spots_.state = -1;
-    Q_EMIT changed();
-}
-
-QString MulBase::GetSpotResponse() { return spots_.response; }
 
 // ---- sound ---------------------------------------------------------------------------------------
 
@@ -855,27 +863,54 @@ void MulBase::StopPlay() {
 
 void MulBase::RecordSound(const QString& fileName) {
     Log(QStringLiteral("RecordSound: \"%1\".").arg(fileName));
-    const QString path = services_.newFilePath
-                             ? services_.newFilePath(fileName)
-                             : QDir(services_.dataDir).filePath(QString(fileName).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    const QString path = newFilePath(fileName);
     MediaError error;
     if (!services_.media->startRecording(path, error)) {
-        checkError(error);
+        recordingFailed(QStringLiteral("The recording \"%1\" could not be started").arg(fileName), error);
         return;
     }
     recording_ = true;
+    recordingName_ = fileName;
 }
 
 void MulBase::StopRecording() {
     if (!recording_) return;
+    recording_ = false;
     if (services_.media->isRecording()) {
         Log(QStringLiteral("StopRecording Active"));
         MediaError error;
-        if (!services_.media->stopRecording(error)) checkError(error);
+        if (services_.media->stopRecording(error))
+            Log(QStringLiteral("Recording saved: \"%1\".").arg(recordingName_));
+        else
+            recordingFailed(QStringLiteral("The recording \"%1\" could not be saved").arg(recordingName_), error);
     } else {
         Log(QStringLiteral("StopRecording Passive"));
     }
-    recording_ = false;
+}
+
+void MulBase::recordingFailed(const QString& what, const MediaError& error) {
+    // The test goes on without it; the operator has to know that this answer is missing.
+    checkError(error);
+    const QString text = QStringLiteral("%1: %2").arg(what, error.text);
+    Log(text);
+    services_.dialogs->message(text, QStringLiteral("Error"), MessageIcon::Error, MessageButtons::Ok);
+}
+
+namespace {
+// A battery name in the data folder, for a host set up without a resolver.
+QString inDataFolder(const QString& dataDir, const QString& name) {
+    return QDir(dataDir).filePath(QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')));
+}
+}  // namespace
+
+std::optional<QString> MulBase::existingFile(const QString& name) {
+    const QString path = services_.resolveFile ? services_.resolveFile(name) : inDataFolder(services_.dataDir, name);
+    if (!QFileInfo(path).isFile()) return std::nullopt;
+    return path;
+}
+
+QString MulBase::newFilePath(const QString& name) {
+    return services_.newFilePath ? services_.newFilePath(name) : inDataFolder(services_.dataDir, name);
 }
 
 // ---- painted controls ---------------------------------------------------------------------------

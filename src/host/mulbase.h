@@ -10,9 +10,9 @@
 #include "engine/scheduler.h"
 #include "engine/sender.h"
 #include "media.h"
-#include "results/demokey.h"
 #include "results/keypool.h"
 #include "results/sessionfiles.h"
+#include "results/sessionjournal.h"
 #include "screenmodel.h"
 #include "sessionlog.h"
 
@@ -36,8 +36,10 @@ public:
         std::function<QString(const QString&)> newFilePath;
         // The data folder: "hot.txt", recordings and results files live here.
         QString dataDir;
-        // The public key the results files are encoded for (the station's results/public_key).
-        QByteArray resultsPublicKey = DemonstrationPublicKeyText;
+        // The public key the results files and session journals are encoded for (the
+        // station's results/public_key). Empty: the station has none, and no supervised
+        // session opens.
+        QByteArray resultsPublicKey;
         // The pool the results files take their key and IV from; null: the host keeps its own.
         KeyPool* keyPool = nullptr;
         // Where a session's encoded files go when the data folder cannot take them; empty:
@@ -46,6 +48,12 @@ public:
         // Takes the encoded files of every supervised session as it ends, to send them on.
         // Null while the station has no upload.
         std::function<void(const SessionFiles&)> transmit;
+        // Where session packages go unless the operator names another place; empty: the
+        // "packages" folder in the data folder.
+        QString packageFolder;
+        // Writes the package of the data folder's session files to the path given: the real
+        // window does it on a worker thread behind the wait window; null: right here.
+        std::function<ErrorOr<void>(const QString& packagePath)> pack;
     };
 
     explicit MulBase(Services services, QObject* parent = nullptr);
@@ -117,11 +125,20 @@ public:
     Color GetBackground() override { return model_.background; }
     void RestartBattery() override;
 
+    // The debriefing form of the last session: the operator's answers go to "debrief.txt"
+    // and the session's files into its package. True when the package was written (the
+    // session then no longer counts as unsaved); false when the operator cancelled.
+    bool Debrief();
+    // The session marker (subject "-" session) of the session opened last; empty before.
+    const QString& sessionMarker() const { return sessionMarker_; }
+
     Scheduler& scheduler() override { return *services_.scheduler; }
     Dialogs& dialogs() override { return *services_.dialogs; }
     Platform& platform() override { return *services_.platform; }
     AnswerTally& tally() override { return tally_; }
     qint64 inputTime() override;
+    std::optional<QString> existingFile(const QString& name) override;
+    QString newFilePath(const QString& name) override;
 
     // ---- the window's own operations ----------------------------------------------------------
     void setControlForm(ControlForm* form);
@@ -157,6 +174,10 @@ public:
     QString resultSection() const { return section_; }
     int returnStackDepth() const { return int(returnStack_.size()); }
     bool isRecording() const { return recording_; }
+    // The journal of the open supervised session; null when there is none.
+    const SessionJournal* journal() const { return journal_.get(); }
+    // Sessions whose encoded files no folder could take: they exist in memory only.
+    int sessionsInMemoryOnly() const { return sessionsInMemoryOnly_; }
 
     // The operator's hot spot in the bottom-right corner was double-clicked.
     std::function<void()> onHotSpotDoubleClick;
@@ -165,6 +186,9 @@ public:
 
     // Called with every results line "section\tkey\tvalue" as it is written.
     std::function<void(const QString&)> onResult;
+    // Sends a failure report to the control computer when one is connected and has passed
+    // its handshake; false when there is none (the operator is then told in a message box).
+    std::function<bool(const QString&)> reportToControlComputer;
 
     static constexpr int kReturnStackSize = 20;
 
@@ -184,11 +208,13 @@ private:
     void spotTick();
     void spotFinish();
     void spotTouch(QPoint p);
+    void endSpotHighlight();
     bool pressPaintedControl(QPoint p);
     static constexpr int kSequenceSpots = 9;  // Spot1..Spot9 answer to a..i
-    void setSpotsTeal();
     void playFileNotify(quint64 generation);
     void checkError(const MediaError& error);
+    // A recording that could not be made or saved: logged, and told to the operator.
+    void recordingFailed(const QString& what, const MediaError& error);
 
     Services services_;
     ScreenModel model_;
@@ -206,6 +232,7 @@ private:
     Handler soundDone_;
     quint64 playGeneration_ = 0;
     bool recording_ = false;
+    QString recordingName_;
 
     // spot sequence
     struct SpotSequence {
@@ -219,6 +246,7 @@ private:
         bool ignoreTouches = false;
         TimerId timer = 0;
         TimerId highlightTimer = 0;
+        int highlighted = -1;  // the square lit by a touch, until its flash ends
     } spots_;
     void setSpotTimer(int ms);
     void stopSpotTimer();
@@ -233,6 +261,7 @@ private:
     Handler colorSpotPress_;
     PaintedControl* captured_ = nullptr;     // the painted control that took the last press
     TTappingSpot* pendingClick_ = nullptr;   // a spot whose release will be a click
+    qint64 pendingClickPressUs_ = 0;         // when the press of that click happened
     qint64 lastSpotPressUs_ = -1;
     PaintedControl* lastSpotPressed_ = nullptr;
 
@@ -253,7 +282,28 @@ private:
     KeyPool& keyPool() { return services_.keyPool ? *services_.keyPool : ownKeyPool_; }
     bool askInitialForm();
     void writeSessionFiles();
+    // Before a session's encoded files are written, the earlier session's are renamed to
+    // "results-<marker>.pmtxt" and "testlog-<marker>.txt" (the marker of the session that
+    // wrote them, kept in "session.txt"), so no session's files are ever replaced.
+    void keepEarlierSessionFiles();
+    QString packageFolder() const;
+    ErrorOr<void> writePackage(const QString& path);
+    QString sessionMarker_;
+    QString packagePath_;  // the debriefing's package, as the initial form named it
     KeyPool ownKeyPool_;
+    // Why the results key cannot be used; empty when it can. Checked once, when the host is made.
+    QString resultsKeyProblem_;
+
+    // session journal
+    void openJournal();
+    void closeJournal(bool filesSaved);
+    void journalLine(SessionJournal::Kind kind, const QString& text);
+    std::unique_ptr<SessionJournal> journal_;
+    bool journalFailing_ = false;
+    QString subject_, sessionNumber_;
+    // What was recovered from the data folder at start; repeated in the next session's log.
+    QStringList recoveryNotes_;
+    int sessionsInMemoryOnly_ = 0;
     // Sessions whose files could not all be saved in the data folder, kept (encoded) for as
     // long as the program runs.
     std::vector<SessionFiles> unsavedSessions_;

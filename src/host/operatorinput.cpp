@@ -71,8 +71,7 @@ void OperatorInput::keyReleased(int key, Qt::KeyboardModifiers modifiers) {
             goToEntry(0);
         } else if (key == Qt::Key_F11) {
             if (!terminateAdministration()) return;
-            QMap<QString, QString> fields;
-            host_.dialogs().showForm(QStringLiteral("TFinalFrm"), fields);
+            host_.Debrief();
         }
         return;
     }

@@ -18,6 +18,7 @@ QString SessionLog::write(const QDateTime& now, const QString& text) {
     lines_.append(line);
     previous_ = now;
     first_ = false;
+    if (journal) journal(line);
     if (onLine) onLine(line);
     return line;
 }

@@ -17,6 +17,8 @@ public:
 
     // Called with every line as it is written (headless --log, the monitor window).
     std::function<void(const QString&)> onLine;
+    // Called with every line before onLine: the line is kept before anyone is told of it.
+    std::function<void(const QString&)> journal;
 
 private:
     QStringList lines_;

@@ -19,7 +19,9 @@ StationSettings StationSettings::load(const QString& file, QString& error) {
     s.operatorPassword = ini.value(QStringLiteral("operator/password"), s.operatorPassword).toString();
     s.controlListen = ini.value(QStringLiteral("control/listen"), s.controlListen).toBool();
     s.controlAddress = ini.value(QStringLiteral("control/address"), s.controlAddress).toString();
-    s.controlPort = ini.value(QStringLiteral("control/port"), s.controlPort).toInt();
+    bool portIsNumber = false;
+    s.controlPort = ini.value(QStringLiteral("control/port"), s.controlPort).toInt(&portIsNumber);
+    if (!portIsNumber) s.controlPort = -1;  // not a port: the link says so when it is to start
     s.controlSecret = ini.value(QStringLiteral("control/secret"), s.controlSecret).toString();
     s.packageFolder = ini.value(QStringLiteral("package/folder"), s.packageFolder).toString();
     s.powerOffCommand = ini.value(QStringLiteral("platform/poweroff_command")).toString();

@@ -9,7 +9,7 @@ struct StationSettings {
     int uploadPort = 21;
     QString uploadUser;
     QString uploadPassword;
-    QString publicKey;  // empty: the built-in demonstration key
+    QString publicKey;  // empty: none; "demo": the demonstration key (tests and demonstrations only)
     QString operatorPassword = QStringLiteral("JXD");
     bool controlListen = false;
     QString controlAddress = QStringLiteral("0.0.0.0");

@@ -1,5 +1,5 @@
 #pragma once
-// The station's default public key for result files. It is a DEMONSTRATION key, NOT FOR
+// The demonstration public key for result files, named by "results/public_key=demo". NOT FOR
 // REAL USE: its private half is test data in this repository, so anyone can open files
 // encoded with it. A real station sets results/public_key to a key made with
 // `tessivolta-tool keygen`.

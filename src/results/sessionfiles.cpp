@@ -6,25 +6,51 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr char kUnsavedFolder[] = "unsaved-results";
 
-// A new folder under `base` for one session; a second session ending in the same second
-// gets a numbered sibling. Empty when `base` cannot take a folder.
-QString makeSessionFolder(const QString& base, const QDateTime& now) {
-    if (!QDir().mkpath(base)) return {};
+// `path` as a folder only this user can enter: created 0700 if it is missing; an existing
+// one must be a real folder (not a symbolic link someone planted) owned by this user, and
+// loses any access others had.
+ErrorOr<void> ensurePrivateFolder(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
+        return ErrorOr<void>::failure(QStringLiteral("Cannot create the folder \"%1\": %2").arg(path, QString::fromLocal8Bit(strerror(errno))));
+    struct stat st;
+    if (::lstat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return ErrorOr<void>::failure(
+            QStringLiteral("The folder \"%1\" is not a private folder of this station (a link, or someone else's)").arg(path));
+    if ((st.st_mode & 077) != 0 && ::chmod(name.constData(), 0700) != 0)
+        return ErrorOr<void>::failure(QStringLiteral("Cannot make the folder \"%1\" private").arg(path));
+    return {};
+}
+
+// A new private folder under `base` for one session; a second session ending in the same
+// second gets a numbered sibling.
+ErrorOr<QString> makeSessionFolder(const QString& base, const QDateTime& now) {
+    if (!QDir::isAbsolutePath(base))
+        return ErrorOr<QString>::failure(QStringLiteral("The folder \"%1\" is not an absolute path").arg(base));
+    const QString parent = QFileInfo(base).absolutePath();
+    if (!QDir().mkpath(parent))
+        return ErrorOr<QString>::failure(QStringLiteral("Cannot create a folder in \"%1\"").arg(parent));
+    if (auto made = ensurePrivateFolder(base); !made) return ErrorOr<QString>::failure(made.error());
     const QString stem = QStringLiteral("session-") + now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QDir dir(base);
     for (int n = 1; n < 1000; ++n) {
         const QString name = n == 1 ? stem : QStringLiteral("%1-%2").arg(stem).arg(n);
-        if (dir.exists(name)) continue;
-        if (!dir.mkdir(name)) return {};
-        return dir.filePath(name);
+        if (::mkdir(QFile::encodeName(dir.filePath(name)).constData(), 0700) == 0) return dir.filePath(name);
+        if (errno != EEXIST) break;
     }
-    return {};
+    return ErrorOr<QString>::failure(QStringLiteral("Cannot create a folder in \"%1\"").arg(base));
 }
 
 }  // namespace
@@ -36,8 +62,9 @@ SessionFiles::SessionFiles(QString dataDir, QByteArray publicKeyText, QStringLis
 
 QStringList SessionFiles::defaultFallbackFolders() {
     QStringList folders;
+    // Never a folder relative to wherever the program was started.
     const QString appData = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-    if (!appData.isEmpty()) folders << QDir(appData).filePath(QLatin1String(kUnsavedFolder));
+    if (QDir::isAbsolutePath(appData)) folders << QDir(appData).filePath(QLatin1String(kUnsavedFolder));
     const QString app = QCoreApplication::applicationName().isEmpty() ? QStringLiteral("tessivolta")
                                                                       : QCoreApplication::applicationName().toLower();
     folders << QDir(QDir::tempPath()).filePath(app + QLatin1Char('-') + QLatin1String(kUnsavedFolder));
@@ -78,11 +105,12 @@ QString SessionFiles::keepUnsaved(const QDateTime& now) {
     for (const File& f : files_) encodedButUnsaved = encodedButUnsaved || (!f.encoded.isEmpty() && f.savedPath.isEmpty());
     if (!encodedButUnsaved) return {};
     for (const QString& base : fallbackFolders_) {
-        const QString folder = makeSessionFolder(base, now);
-        if (folder.isEmpty()) {
-            errors_ << QStringLiteral("Cannot create a folder in \"%1\"").arg(base);
+        const ErrorOr<QString> made = makeSessionFolder(base, now);
+        if (!made) {
+            errors_ << made.error();
             continue;
         }
+        const QString folder = made.value();
         // The files of a session stay together: those already in the data folder are
         // copied too, so the folder holds a whole session.
         QStringList written;

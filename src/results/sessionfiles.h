@@ -6,7 +6,9 @@
 // Every file is encoded in memory before it goes to disk, so a file the data folder cannot
 // take is never lost: the session's encoded files then go together into a fresh folder under
 // the first fallback folder that takes them, and if none does they stay in memory (with the
-// object) for the upload and the operator. Plain text never reaches the disk.
+// object) for the upload and the operator. Plain text never reaches the disk. A fallback
+// folder is private to the station's user (0700, a real folder, never a link someone
+// planted) and always an absolute path.
 
 #include "results/erroror.h"
 #include "results/keypool.h"

@@ -2,13 +2,10 @@
 
 #include "navigationforms.h"
 #include "passwordform.h"
+#include "sessionforms.h"
 
-#include <QComboBox>
 #include <QDialog>
-#include <QDialogButtonBox>
-#include <QFormLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -40,7 +37,8 @@ MessageAnswer QtDialogs::message(const QString& text, const QString& caption, Me
 }
 
 int QtDialogs::showForm(const QString& formClass, QMap<QString, QString>& fields) {
-    if (formClass == QLatin1String("TIniForm")) return initialForm(fields);
+    if (formClass == QLatin1String("TIniForm")) return TIniForm(parent_).ask(fields);
+    if (formClass == QLatin1String("TFinalFrm")) return TFinalFrm(parent_).ask(fields);
     if (formClass == QLatin1String("TPassForm")) {
         TPassForm form(fields.value(QStringLiteral("OperatorPassword")), parent_);
         const int r = form.exec();
@@ -58,23 +56,4 @@ int QtDialogs::navigationForm(const QString& formClass) {
     message(QStringLiteral("The station has no dialog %1.").arg(formClass), QStringLiteral("Error"), MessageIcon::Error,
             MessageButtons::Ok);
     return modal::Cancel;
-}
-
-int QtDialogs::initialForm(QMap<QString, QString>& fields) {
-    QDialog dialog(parent_);
-    dialog.setWindowTitle(QStringLiteral("New session"));
-    auto* form = new QFormLayout(&dialog);
-    auto* subject = new QLineEdit(fields.value(QStringLiteral("edSubject")), &dialog);
-    auto* version = new QComboBox(&dialog);
-    version->addItems({QStringLiteral("1"), QStringLiteral("2")});
-    form->addRow(QStringLiteral("Subject ID"), subject);
-    form->addRow(QStringLiteral("Session"), version);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    form->addRow(buttons);
-    if (dialog.exec() != QDialog::Accepted) return modal::Cancel;
-    fields[QStringLiteral("edSubject")] = subject->text();
-    fields[QStringLiteral("lbVersion")] = version->currentText();
-    return modal::Ok;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The station's modal windows as Qt dialogs: message boxes, the navigation dialogs of the
-// demonstration and the initial form that asks for the subject and session.
+// demonstration, the password form and the session forms.
 
 #include "engine/dialogs.h"
 
@@ -21,7 +21,6 @@ public:
 
 private:
     int navigationForm(const QString& formClass);
-    int initialForm(QMap<QString, QString>& fields);
     QWidget* parent_;
     std::function<QString(const QString&)> pictureFile_;
 };

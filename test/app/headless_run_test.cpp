@@ -2,11 +2,19 @@
 // and results lines it prints, its exit status, and its errors for bad input.
 
 #include "headlessprogram.h"
+#include "support/hostfixture.h"
+#include "support/programrun.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 namespace {
 
 TEST_F(HeadlessProgram, PressesAndTimeOutsGiveTheExactLogAndResults) {
-    const RunResult r = run(tour(), QStringLiteral("1000 touch 50 75\n"));
+    const ProgramRun r = run(tour(), QStringLiteral("1000 touch 50 75\n"));
     EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
     const QStringList expectedLog{
         QStringLiteral("9h 0m 0s 200ms (0)\tStopPlay Default"),  // the welcome screen's intro ends
@@ -36,7 +44,7 @@ TEST_F(HeadlessProgram, PressesAndTimeOutsGiveTheExactLogAndResults) {
 }
 
 TEST_F(HeadlessProgram, ATimeOutWithAfterTimeoutTakesItsTransit) {
-    const RunResult r = run(tour() << QStringLiteral("--run-for") << QStringLiteral("6"));
+    const ProgramRun r = run(tour() << QStringLiteral("--run-for") << QStringLiteral("6"));
     EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
     const QStringList tail = r.log.mid(7, 6);
     EXPECT_EQ(tail, QStringList({
@@ -51,7 +59,7 @@ TEST_F(HeadlessProgram, ATimeOutWithAfterTimeoutTakesItsTransit) {
 }
 
 TEST_F(HeadlessProgram, BadInputStopsWithItsLineNumber) {
-    const RunResult r = run(tour(), QStringLiteral("# fine\n100 touch 50 75\n200 tuch 1 2\n"));
+    const ProgramRun r = run(tour(), QStringLiteral("# fine\n100 touch 50 75\n200 tuch 1 2\n"));
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_TRUE(r.errors.contains(QStringLiteral("line 3: unknown event \"tuch\""))) << r.errors.toStdString();
 }
@@ -61,7 +69,7 @@ TEST_F(HeadlessProgram, ABrokenBatteryNamesFileAndLine) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("edition: Broken\ncomponents:\n  - name: A\n    class: TQInfo\n    Timeout: never\n");
     f.close();
-    const RunResult r = run({QStringLiteral("--battery"), work.path()});
+    const ProgramRun r = run({QStringLiteral("--battery"), work.path()});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_TRUE(r.errors.contains(QStringLiteral("broken.yaml:5: TQInfo.Timeout expects a whole number"))) << r.errors.toStdString();
 }
@@ -71,11 +79,56 @@ TEST_F(HeadlessProgram, AWaitingBatterySaysSo) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("edition: Wait\nTag: 1\ncomponents:\n  - name: WelcomeScreen\n    class: TQInfo\n");
     f.close();
-    const RunResult r = run({QStringLiteral("--battery"), work.path()});
+    const ProgramRun r = run({QStringLiteral("--battery"), work.path()});
     EXPECT_EQ(r.exitCode, 3);
     EXPECT_TRUE(r.errors.contains(QStringLiteral("waiting for a response"))) << r.errors.toStdString();
-    const RunResult pressed = run({QStringLiteral("--battery"), work.path()}, QStringLiteral("700 touch 50 75\n"));
+    const ProgramRun pressed = run({QStringLiteral("--battery"), work.path()}, QStringLiteral("700 touch 50 75\n"));
     EXPECT_EQ(pressed.exitCode, 0) << pressed.errors.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// The station's battery with one more edition file beside it (links, so the generated
+// sounds are found where the battery names them).
+QString stationBatteryWith(const QTemporaryDir& dir, const QString& editionFile) {
+    const QDir station(QStringLiteral(TESSIVOLTA_SOURCE_DIR "/battery"));
+    for (const QFileInfo& entry : station.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot))
+        QFile::link(entry.absoluteFilePath(), QDir(dir.path()).filePath(entry.fileName()));
+    QFile::copy(editionFile, QDir(dir.path()).filePath(QFileInfo(editionFile).fileName()));
+    return dir.path();
+}
+
+TEST_F(HeadlessProgram, SequenceGroupsRunFromTitleToScoredTestForARandomSubject) {
+    QTemporaryDir battery;
+    const QString folder =
+        stationBatteryWith(battery, QStringLiteral(TESSIVOLTA_SOURCE_DIR "/test/app/data/sequencegroups/sequencegroups.yaml"));
+    const RunResult r = run({QStringLiteral("--battery"), folder, QStringLiteral("--edition"), QStringLiteral("TestSequenceGroups"),
+                             QStringLiteral("--subject"), QStringLiteral("random:12"), QStringLiteral("--run-for"), QStringLiteral("3600")});
+    EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
+    // Each group's steps, in this order (a practice may be repeated in between).
+    QStringList entered;
+    for (const QString& line : r.log) {
+        const qsizetype at = line.indexOf(QStringLiteral("Go to frame: \""));
+        if (at >= 0) entered << line.mid(at + 14).chopped(2);
+    }
+    const QStringList steps{"TEtitle",   "TEdemo",     "TEprac",   "TEversion", "TEtest",     "SOVMtitle", "SOVMdemo",
+                            "SOVMprac",  "SOVMversion", "SOVMtest", "VITtitle",  "VIT1demo",   "VIT1prac",  "VIT1version",
+                            "VIT1test",  "VIT2demo",   "VIT2prac", "VIT2version", "VIT2test",  "WMemTitle", "WMemDemo",
+                            "WMemPrac",  "WMemVersion", "WMemTest", "TestFinished"};
+    qsizetype from = 0;
+    for (const QString& step : steps) {
+        while (from < entered.size() && !entered[from].startsWith(step)) ++from;
+        EXPECT_LT(from, entered.size()) << "never entered " << step.toStdString() << " in order; entered:\n"
+                                        << entered.join(QLatin1Char('\n')).toStdString();
+    }
+    // Every scored test wrote its results.
+    for (const char* key : {"^TEtest[12]\tTrial12\t([1-9]|1[0-2])$", "^SOVMtest[12]\tLongestCorrect\t\\d+$",
+                            "^VIT1test[12]\tTimeout\t(yes|no)$", "^VIT2test[12]\tAttempt4ErrMaxRsp\t", "^WMemTest[12]\tTargetOffset1\t\\d+$"})
+        EXPECT_FALSE(r.results.filter(QRegularExpression(QString::fromLatin1(key))).isEmpty()) << key;
+    // No step met a missing sound or any other error on the way.
+    EXPECT_EQ(r.log.filter(QRegularExpression(QStringLiteral("Error|wasn't|not found|No session"))), QStringList());
 }
 
 }  // namespace

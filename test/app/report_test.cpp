@@ -91,7 +91,9 @@ protected:
         ASSERT_TRUE(input.open(QIODevice::WriteOnly));
         input.write(answers.toUtf8());
         input.close();
-        QStringList args{"--headless", "--battery", battery, "--data-dir", data, "--input", input.fileName()};
+        // The demonstration key, so the report can open the session with the test data's private key.
+        QStringList args{"--headless", "--battery", battery, "--data-dir", data, "--input", input.fileName(),
+                         "--config", kSupervised + "/station.ini"};
         if (!edition.isEmpty()) args << "--edition" << edition;
         const Ran ran = runProgram(kProgram, args + extra);
         ASSERT_EQ(ran.status, 0) << ran.err.toStdString();
@@ -136,8 +138,9 @@ TEST_F(StudyReport, EveryResultsLineOnceAndTheSummaryFromTheLinesItCameFrom) {
     // encoder writes a kept session, named with its subject and session.
     runSession(path("study/a"), kSupervised, QString(), "dialog TIniForm ok edSubject=\"AB 12\" lbVersion=2\nmessage cancel\n"
                                                         "1000 touch 50 75\n3000 touch 50 75\n4000 touch 50 75\n");
+    // The station's full battery, given the virtual time to run from its start to its end.
     runSession(path("study/b"), QStringLiteral(TESSIVOLTA_SOURCE_DIR "/battery"), "TControlFormBase",
-               "dialog TIniForm ok edSubject=S7 lbVersion=1\n", {"--subject", "random:11", "--run-for", "1500"});
+               "dialog TIniForm ok edSubject=S7 lbVersion=1\n", {"--subject", "random:11", "--run-for", "3600"});
     QDir().mkpath(path("study/c"));
     writeEncoded(path("study/c/results-CD, 3-1.pmtxt"), kScored);
     writeEncoded(path("study/c/testlog-CD, 3-1.txt"), kScoredLog);
@@ -220,7 +223,9 @@ TEST_F(StudyReport, UnreadableFilesAreNamedWithTheirReasonAndTheRestIsReported) 
     // Made for another station's key.
     const Ran keygen = runProgram(kTool, {"keygen", "--out", path("other.pem")});
     ASSERT_EQ(keygen.status, 0) << keygen.err.toStdString();
-    const QByteArray otherKey = keygen.out.split('\n').filter(QRegularExpression("^\\S{100,}$")).value(0).toLatin1();
+    // keygen prints the station.ini lines: "[results]", then "public_key=" and the key text.
+    const QByteArray otherKey =
+        keygen.out.split('\n').filter(QRegularExpression("^public_key=\\S{100,}$")).value(0).mid(11).toLatin1();
     ASSERT_FALSE(otherKey.isEmpty()) << keygen.out.toStdString();
     writeEncoded(path("study/bad/results-S4-1.pmtxt"), kScored, otherKey);
 

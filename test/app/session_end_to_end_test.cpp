@@ -47,7 +47,7 @@ QStringList decodeWithTool(const QString& file) {
 class SupervisedRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        run(kProgram, {"--headless", "--battery", kBattery, "--data-dir", data(), "--input",
+        run(kProgram, {"--headless", "--battery", kBattery, "--config", kBattery + "/station.ini", "--data-dir", data(), "--input",
                        kBattery + "/input.txt", "--log", out("log.txt"), "--results", out("results.txt")});
     }
     QString data() const { return QDir(dir_.path()).filePath("data"); }

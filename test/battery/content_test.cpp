@@ -32,7 +32,8 @@ TEST(StationBattery, EveryEditionLoadsAndEveryNamedFileExists) {
             const QMetaObject* mo = component->metaObject();
             for (int i = 0; i < mo->propertyCount(); ++i) {
                 const QMetaProperty p = mo->property(i);
-                if (!QByteArray(p.name()).startsWith("SoundFile") && qstrcmp(p.name(), "PromptSoundFile") != 0) continue;
+                const QByteArray prop(p.name());
+                if (!prop.startsWith("SoundFile") && !prop.startsWith("sSoundFile") && prop != "PromptSoundFile") continue;
                 const QString name = p.read(component).toString();
                 if (!name.isEmpty() && !resolver.find(name))
                     missing << QStringLiteral("%1.%2: %3").arg(component->objectName(), QString::fromLatin1(p.name()), name);

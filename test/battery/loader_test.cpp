@@ -268,3 +268,56 @@ TEST(BatteryLoader, DemonstrationOnlyEditionSetsItsNavigationDialogs) {
 }
 
 }  // namespace
+
+namespace {
+
+// Values no battery needs, which would overflow the arithmetic done on them, and file names
+// that would reach outside the battery and data folders.
+INSTANTIATE_TEST_SUITE_P(
+    OutOfRange, AuthoringErrors,
+    ::testing::Values(
+        ErrorCase{"rectangle beyond the window", "edition: TestBattery\ncomponents:\n  - name: A\n    class: TQInfo\n"
+                  "    ButtonPosition: {Top: 10, Width: 21474837}\n", 5, "TPersRect.Width expects a whole number from -100 to 200"},
+        ErrorCase{"rectangle before the window", "edition: TestBattery\ncomponents:\n  - name: A\n    class: TQInfo\n"
+                  "    ButtonPosition: {Left: -101}\n", 5, "from -100 to 200"},
+        ErrorCase{"time out of range", "edition: TestBattery\ncomponents:\n  - name: A\n    class: TQInfo\n    Timeout: 2147483647\n", 5,
+                  "TQInfo.Timeout expects a whole number from -1 to 86400000"},
+        ErrorCase{"negative interval", "edition: TestBattery\ncomponents:\n  - name: A\n    class: TQVDS\n    Interval: -5\n", 5,
+                  "TQVDS.Interval expects a whole number from -1 to 86400000"},
+        ErrorCase{"count out of range", "edition: TestBattery\ncomponents:\n  - name: A\n    class: TQFlowControl\n    MaxFails: 99999999\n", 5,
+                  "TQFlowControl.MaxFails expects a whole number from -10000 to 10000"},
+        ErrorCase{"sound file outside", "edition: TestBattery\ncomponents:\n  - name: A\n    class: TQInfo\n    SoundFile: \"..\\\\..\\\\x.wav\"\n",
+                  5, "a file name inside the battery or data folder"},
+        ErrorCase{"absolute sound file", "edition: TestBattery\ncomponents:\n  - name: A\n    class: TQFlash\n    SoundFile: /etc/passwd\n", 5,
+                  "a file name inside the battery or data folder"},
+        ErrorCase{"drive letter", "edition: TestBattery\ncomponents:\n  - name: A\n    class: TQVDSdemo\n    SoundFile3: \"C:\\\\x.wav\"\n", 5,
+                  "a file name inside the battery or data folder"},
+        ErrorCase{"picture outside", "edition: TestBattery\ncomponents:\n  - name: A\n    class: TQPicture\n    Picture: ../../x.png\n", 5,
+                  "a picture file name inside the battery folder"},
+        ErrorCase{"inherits itself", "edition: TestBattery\ninherits: TestBattery\n", 2, "edition TestBattery inherits from itself"},
+        ErrorCase{"edition key empty", "# a comment line\nedition:\ncomponents: []\n", 2, "'edition' must name the control-form class"},
+        ErrorCase{"edition key a list", "edition: [TestBattery, Other]\n", 1, "'edition' must name the control-form class"}));
+
+TEST(BatteryLoader, InheritanceInACircleNamesTheFileAndLineThatClosesIt) {
+    BatteryFolder b;
+    b.write(QStringLiteral("a.yaml"), QStringLiteral("edition: EditionA\ninherits: EditionB\n"));
+    b.write(QStringLiteral("b.yaml"), QStringLiteral("# B\nedition: EditionB\ninherits: EditionA\n"));
+    LoadError error;
+    EXPECT_FALSE(b.load(QStringLiteral("EditionA"), error));
+    EXPECT_EQ(error.file, b.path(QStringLiteral("b.yaml")));
+    EXPECT_EQ(error.line, 3);
+    EXPECT_EQ(error.message, QStringLiteral("edition EditionA inherits from itself through EditionB"));
+}
+
+TEST(BatteryLoader, FileNamesInsideTheFoldersAndSensibleValuesLoad) {
+    BatteryFolder b;
+    b.write(QStringLiteral("battery.yaml"), QStringLiteral("edition: TestBattery\ncomponents:\n  - name: A\n    class: TQInfo\n"
+                                                           "    SoundFile: \"Sounds\\\\Wait..2.wav\"\n    Timeout: 86400000\n"
+                                                           "    ButtonPosition: {Left: -100, Width: 200}\n"));
+    LoadError error;
+    auto form = b.load(QStringLiteral("TestBattery"), error);
+    ASSERT_TRUE(form) << error.toString().toStdString();
+    EXPECT_EQ(form->component(QStringLiteral("A"))->property("SoundFile").toString(), QStringLiteral("Sounds\\Wait..2.wav"));
+}
+
+}  // namespace

@@ -49,6 +49,14 @@ TEST_F(Painted, PurpleSpotReportsPressAndRelease) {
     advance(700);
     host().pointerUp(QPoint(5, 5));  // released elsewhere: the spot still hears it
     EXPECT_EQ(events, QStringList({QStringLiteral("down:PurpleSpot"), QStringLiteral("up:PurpleSpot")}));
+    // Put back at once, within the double-click time: pressed until the finger comes up.
+    advance(200);
+    host().pointerDown(c);
+    EXPECT_EQ(events.size(), 3);
+    advance(1000);
+    host().pointerUp(c);
+    EXPECT_EQ(events, QStringList({QStringLiteral("down:PurpleSpot"), QStringLiteral("up:PurpleSpot"), QStringLiteral("down:PurpleSpot"),
+                                   QStringLiteral("up:PurpleSpot")}));
     host().SetSpotBorder(0, true);
     EXPECT_TRUE(screen().purpleSpot.border());
     host().SetSpotBorder(7, true);  // ignored

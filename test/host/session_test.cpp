@@ -8,8 +8,10 @@
 #include "host/mulbase.h"
 #include "host/recordingplatform.h"
 #include "host/scripteddialogs.h"
+#include "results/demokey.h"
 #include "results/demokeys.h"
 #include "results/encodedfilereader.h"
+#include "results/resultskey.h"
 #include "support/hostfixture.h"
 
 #include <QDir>
@@ -55,6 +57,7 @@ protected:
         s.newFilePath = [](const QString& name) { return name; };
         s.dataDir = dataDir;
         s.keyPool = &pool_;
+        s.resultsPublicKey = DemonstrationPublicKeyText;
         s.fallbackFolders = fallbackFolders.isEmpty() ? QStringList{elsewhere_.filePath("fallback")} : fallbackFolders;
         s.transmit = [this](const SessionFiles& files) { transmitted_.push_back(files); };
         host_ = std::make_unique<MulBase>(s);
@@ -142,8 +145,8 @@ TEST_F(SessionTest, UnsavedResultsQuestion) {
         QByteArray marker;
     } cases[] = {
         {MessageAnswer::Cancel, false, false, {question}, "AB 12-2"},
-        // Until the debriefing form exists, Yes is that form cancelled.
-        {MessageAnswer::Yes, false, false, {question}, "AB 12-2"},
+        // Yes opens the debriefing; cancelling it cancels the new session.
+        {MessageAnswer::Yes, false, false, {question, QStringLiteral("form: TFinalFrm")}, "AB 12-2"},
         {MessageAnswer::No, false, false, {question, QStringLiteral("form: TIniForm")}, "AB 12-2"},
         {MessageAnswer::No, true, true, {question, QStringLiteral("form: TIniForm")}, "S7-1"},
     };
@@ -217,8 +220,10 @@ TEST_F(SessionTest, UnwritableDataFolderKeepsTheSessionEncodedElsewhere) {
     EXPECT_EQ(decoded(readFile(kept + "/results.pmtxt")), twoResults);
     EXPECT_TRUE(decoded(readFile(kept + "/testlog.txt")).last().endsWith(QStringLiteral("Not a directory")));
 
-    ASSERT_EQ(dialogs_.shown().size(), 2);
-    const QString report = dialogs_.shown()[1];
+    // The initial form, the warning that the journal cannot be written, the report.
+    ASSERT_EQ(dialogs_.shown().size(), 3);
+    EXPECT_TRUE(dialogs_.shown()[1].startsWith(QStringLiteral("message: Cannot create the session journal")));
+    const QString report = dialogs_.shown()[2];
     EXPECT_TRUE(report.startsWith(QStringLiteral("message: The results of this session could not be saved in the data folder.\n")));
     EXPECT_TRUE(report.contains(notAFolder + "/results.pmtxt"));
     EXPECT_TRUE(report.endsWith(QStringLiteral("The encrypted results were saved in \"%1\" instead.").arg(kept)));
@@ -233,8 +238,8 @@ TEST_F(SessionTest, WhenNoFolderTakesThemTheFilesStayEncodedInMemory) {
     build(notAFolder, {notAFolder + "/fallback"});
     session();
 
-    ASSERT_EQ(dialogs_.shown().size(), 2);
-    EXPECT_TRUE(dialogs_.shown()[1].endsWith(
+    ASSERT_EQ(dialogs_.shown().size(), 3);
+    EXPECT_TRUE(dialogs_.shown()[2].endsWith(
         QStringLiteral("No folder could take them: the encrypted results are kept in memory only.")));
     ASSERT_EQ(transmitted_.size(), 1u);
     const SessionFiles& files = transmitted_[0];
@@ -258,7 +263,7 @@ TEST_F(SessionTest, TouchMonitorLogsScreenPointsAndStirsTheKeyPool) {
     EXPECT_NE(pool_.bytes(), filled);
     QStringList texts;
     for (const QString& line : host_->sessionLog().lines()) texts << line.section(QLatin1Char('\t'), 1);
-    EXPECT_EQ(texts, QStringList({QStringLiteral("Touch at (110, 70)."), QStringLiteral("Drag to (112, 70)."),
+    EXPECT_EQ(texts, QStringList({demonstrationKeyNotice(), QStringLiteral("Touch at (110, 70)."), QStringLiteral("Drag to (112, 70)."),
                                   QStringLiteral("Release at (112, 70).")}));
 
     host_->EndSession();

@@ -57,7 +57,8 @@ TEST_F(Sound, RecordingIsStoppedByStopPlayAndSavedInTheDataFolder) {
     advance(2000);
     host().StopPlay();
     EXPECT_FALSE(host().isRecording());
-    EXPECT_EQ(takeLog(), QStringList({QStringLiteral("RecordSound: \"RecBAND.wav\"."), QStringLiteral("StopRecording Active")}));
+    EXPECT_EQ(takeLog(), QStringList({QStringLiteral("RecordSound: \"RecBAND.wav\"."), QStringLiteral("StopRecording Active"),
+                                      QStringLiteral("Recording saved: \"RecBAND.wav\".")}));
     SF_INFO info{};
     SNDFILE* f = sf_open(QFile::encodeName(dataPath(QStringLiteral("RecBAND.wav"))).constData(), SFM_READ, &info);
     ASSERT_NE(f, nullptr);

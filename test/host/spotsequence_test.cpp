@@ -65,6 +65,27 @@ TEST_F(SpotSequence, ATouchDuringThePresentationInterruptsAndStillCounts) {
     EXPECT_TRUE(done.isEmpty());
 }
 
+TEST_F(SpotSequence, AStepThatStartsItsNextSequenceOnTheInterruptionGetsAFreshOne) {
+    // The step hears of the interruption after the touch is in the old response; the new
+    // sequence starts empty, and the touched square still flashes for its 200 ms.
+    host().StartSpotSequence(QStringLiteral("abc"), 1000, 200, 1000, 5000, 5000, Handler(),
+                             Handler(nullptr, [this](QObject*) {
+                                 interrupted << clock().nowMs();
+                                 EXPECT_EQ(host().GetSpotResponse(), QStringLiteral("h"));
+                                 startSequence(QStringLiteral("d"));
+                             }),
+                             Handler(), false);
+    advance(1100);
+    host().pointerDown(spot('h'));
+    EXPECT_EQ(interrupted.size(), 1);
+    EXPECT_EQ(host().GetSpotResponse(), QString());
+    EXPECT_EQ(lit(), QStringLiteral("h"));
+    advance(200);
+    EXPECT_EQ(lit(), QString());
+    advance(800);
+    EXPECT_EQ(lit(), QStringLiteral("d"));  // the new sequence runs on its own time
+}
+
 TEST_F(SpotSequence, TwoQuickTouchesLeaveOnlyTheSecondLit) {
     startSequence(QStringLiteral("a"));
     advance(8600);

@@ -3,14 +3,18 @@
 #include "battery/loader.h"
 #include "host/fakemedia.h"
 #include "host/fileresolver.h"
+#include "results/demokey.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <vector>
 
 HostTest::HostTest() {
     HeadlessRun::Options o;
     o.dataDir = data_.path();
+    // Supervised sessions in step and host tests are encoded for the demonstration key.
+    o.resultsPublicKey = DemonstrationPublicKeyText;
     batteryDir_ = battery_.path();
     const QString dataDir = data_.path();
     // The battery folder can change (loadBatteryFolder), so names are resolved against the current one.
@@ -79,6 +83,53 @@ bool HostTest::waitUntil(const std::function<bool()>& condition, qint64 limitMs)
     return true;
 }
 
+QStringList HostTest::watch(qint64 ms, const std::function<QStringList()>& state, const QString& logFilter,
+                           const std::function<bool()>& until) {
+    QStringList out;
+    const QRegularExpression filter(logFilter);
+    QStringList before = state ? state() : QStringList();
+    qsizetype logSeen = logTexts_.size();
+    const qint64 begin = clock().nowMs(), end = begin + ms;
+    while (clock().nowMs() < end) {
+        clock().advance(1);
+        const QString at = QString::number(clock().nowMs() - begin) + QLatin1Char(' ');
+        if (!logFilter.isEmpty())
+            for (; logSeen < logTexts_.size(); ++logSeen)
+                if (filter.match(logTexts_.at(logSeen)).hasMatch()) out << at + logTexts_.at(logSeen);
+        logSeen = logTexts_.size();
+        const QStringList now = state ? state() : QStringList();
+        for (const QString& fact : now)
+            if (!before.contains(fact)) out << at + QLatin1Char('+') + fact;
+        for (const QString& fact : before)
+            if (!now.contains(fact)) out << at + QLatin1Char('-') + fact;
+        before = now;
+        if (until && until()) break;
+    }
+    return out;
+}
+
+QStringList HostTest::resultsOf(const QString& section) const {
+    QStringList out;
+    for (const QString& line : results_)
+        if (line.section(QLatin1Char('\t'), 0, 0) == section)
+            out << line.section(QLatin1Char('\t'), 1, 1) + QLatin1Char('=') + line.section(QLatin1Char('\t'), 2);
+    return out;
+}
+
+void HostTest::writeNarrations(std::initializer_list<int> lengthsMs) {
+    int n = 0;
+    for (int ms : lengthsMs) writeSilentWav(dataPath(QStringLiteral("n%1.wav").arg(++n)), ms);
+}
+
+void HostTest::expectStopEndsTheDemonstration(TQFrameBase* demonstration) {
+    ASSERT_TRUE(waitUntil([this] { return screen().sprite.IsShown(); })) << "the hand never came";
+    demonstration->Stop();
+    const qsizetype lines = logTexts_.size();
+    advance(60000);
+    EXPECT_FALSE(screen().sprite.IsShown());
+    EXPECT_EQ(logTexts_.size(), lines) << "the demonstration went on after Stop";
+}
+
 void HostTest::start(TQFrameBase* frame) {
     host().StartFrame(frame);
     clock().runPosted();
@@ -91,14 +142,6 @@ void HostTest::touch(QPoint p) {
     clock().runPosted();
 }
 
-QStringList HostTest::resultsOf(const QString& section) const {
-    QStringList out;
-    for (const QString& line : results_)
-        if (line.section(QLatin1Char('\t'), 0, 0) == section)
-            out << line.section(QLatin1Char('\t'), 1, 1) + QLatin1Char('=') + line.section(QLatin1Char('\t'), 2);
-    return out;
-}
-
 void HostTest::pressContinue() {
     auto offered = [this] {
         const ButtonItem& b = screen().buttons[1];
@@ -108,26 +151,30 @@ void HostTest::pressContinue() {
     touch(screen().buttons[1].bounds.center());
 }
 
-QStringList HostTest::framesEntered() const {
-    QStringList out;
-    for (const QString& line : logTexts_)
-        if (line.startsWith(QStringLiteral("Go to frame: "))) out << line.mid(14, line.size() - 16);
-    return out;
-}
-
 void HostTest::startSessionAt(const QString& name) {
-    ScriptedDialogs::Answer session;
-    session.formClass = QStringLiteral("TIniForm");
-    session.result = modal::Ok;
-    session.fields = {{QStringLiteral("edSubject"), QStringLiteral("S7")}, {QStringLiteral("lbVersion"), QStringLiteral("1")}};
-    dialogs().queue(session);
-    ASSERT_TRUE(host().StartSession());
+    openSession(QStringLiteral("S7"));
     start(qobject_cast<TQFrameBase*>(form().component(name)));
 }
 
 QStringList HostTest::takeLog() {
     const QStringList out = logTexts_.mid(taken_);
     taken_ = logTexts_.size();
+    return out;
+}
+
+void HostTest::openSession(const QString& subject, const QString& version) {
+    ScriptedDialogs::Answer session;
+    session.formClass = QStringLiteral("TIniForm");
+    session.result = modal::Ok;
+    session.fields = {{QStringLiteral("edSubject"), subject}, {QStringLiteral("lbVersion"), version}};
+    dialogs().queue(session);
+    ASSERT_TRUE(host().StartSession());
+}
+
+QStringList HostTest::framesEntered() const {
+    QStringList out;
+    for (const QString& line : logTexts_)
+        if (line.startsWith(QStringLiteral("Go to frame: \""))) out << line.mid(14, line.size() - 16);
     return out;
 }
 

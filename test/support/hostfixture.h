@@ -53,17 +53,34 @@ protected:
 
     // The repeat-or-continue screen of a test's flow control: waits for it and presses CONTINUE.
     void pressContinue();
-    // The names of the steps entered so far, in order.
-    QStringList framesEntered() const;
     // Opens a supervised session for subject S7 (version 1) and enters the step `name` of the
     // loaded battery.
     void startSessionAt(const QString& name);
     bool inStep(const QString& name) { return host().currentFrame() && host().currentFrame()->Name() == name; }
+    // Lets `ms` of virtual time run one millisecond at a time and returns what happened, as
+    // "<ms since the watch began> <what>" lines: "+fact" when a fact that `state` reports appears, "-fact"
+    // when it goes, and every new session-log line that `logFilter` matches. Stops early, at
+    // the end of that millisecond, once `until` holds (when given).
+    QStringList watch(qint64 ms, const std::function<QStringList()>& state, const QString& logFilter = QString(),
+                      const std::function<bool()>& until = nullptr);
+
+    // Writes silent narration files n1.wav, n2.wav ... in the data folder, of these lengths.
+    void writeNarrations(std::initializer_list<int> lengthsMs);
+    // Stops `demonstration` once its hand is on screen and checks that the hand goes and that
+    // nothing of the step goes on afterwards.
+    void expectStopEndsTheDemonstration(TQFrameBase* demonstration);
 
     // Session-log texts since the last call of takeLog() (time stamps removed).
     QStringList takeLog();
     QStringList log() const { return logTexts_; }
     QStringList results() const { return results_; }
+    // Opens a supervised session as the operator would: subject `subject`, session list item
+    // `version` ("1" or "2") chosen on the session form.
+    void openSession(const QString& subject, const QString& version = QStringLiteral("1"));
+    // Names of the steps entered so far ("Go to frame" lines of the log), in order.
+    QStringList framesEntered() const;
+    // The name of the current step, or empty.
+    QString currentStep() { return host().currentFrame() ? host().currentFrame()->Name() : QString(); }
     // Results lines of `section`, as "key=value".
     QStringList resultsOf(const QString& section) const;
 

@@ -1,5 +1,5 @@
 #pragma once
-// A visible step for engine tests: counts how often it was entered and reset.
+// A visible step for engine tests: counts how often it was entered, stopped and reset.
 
 #include "engine/frame.h"
 
@@ -10,7 +10,12 @@ public:
         TQFrame::DoRun();
         ++runs;
     }
+    void Stop() override {
+        ++stops;
+        TQFrame::Stop();
+    }
     void Reset() override { ++resets; }
     int runs = 0;
+    int stops = 0;
     int resets = 0;
 };

@@ -56,12 +56,16 @@ void TQVDSdemo::handStep() {
         }));
         return;
     }
-    const int digit = digitToPress();
+    int digit = digitToPress();
     ++handPosition_;
-    if (digit < 1 || digit > 9) {
-        // Not a key of the pad: nothing to press.
-        handStep();
-        return;
+    // Characters that are not keys of the pad are passed over, however many there are.
+    while (digit < 1 || digit > 9) {
+        if (handPosition_ > exampleSequence_.size()) {
+            handStep();
+            return;
+        }
+        digit = digitToPress();
+        ++handPosition_;
     }
     const QPoint key = keypad::keyCentre(keypadPos()->rect(), digit);
     host()->MoveHand(key.x(), key.y(), Handler(this, [this](QObject*) {

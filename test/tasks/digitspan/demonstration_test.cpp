@@ -13,7 +13,7 @@ namespace {
 class Demonstration : public DigitSpanTest {
 protected:
     TQVDSdemo* makeDemo(bool reversed, bool shortDemo = false) {
-        for (int i = 1; i <= 5; ++i) writeSilentWav(dataPath(QStringLiteral("n%1.wav").arg(i)), 1000 * i);
+        writeNarrations({1000, 2000, 3000, 4000, 5000});
         auto* d = add<TQVDSdemo>(QStringLiteral("RVDSdemo"));
         d->setProperty("ExampleSequence", QStringLiteral("194"));
         d->setProperty("Reversed", reversed);
@@ -76,16 +76,24 @@ TEST_F(Demonstration, ShortDemoEndsWithTheHandNarration) {
     EXPECT_EQ(log().size(), lines);  // and nothing of the demonstration goes on after it
 }
 
+// However many characters of the example are no keys of the pad, the hand passes over them
+// without the stack growing with each one.
+TEST_F(Demonstration, AnExampleOfManyNonKeysIsPassedOverInOneGo) {
+    TQVDSdemo* d = makeDemo(false);
+    d->setProperty("ExampleSequence", QStringLiteral("1") + QString(200000, QLatin1Char('x')) + QStringLiteral("4"));
+    d->setProperty("Interval", 1);
+    start(d);
+    advance(400000);
+    EXPECT_EQ(glides().mid(0, 2), QStringList({"MoveHand to 310, 307.", "MoveHand to 310, 422."}));
+    EXPECT_EQ(log().filter(QStringLiteral("ClickHand")).size(), 2);
+    EXPECT_GT(finishedAt, 0);
+}
+
 TEST_F(Demonstration, StopTakesTheHandAway) {
     TQVDSdemo* d = makeDemo(true);
     start(d);
-    ASSERT_TRUE(waitUntil([this] { return screen().sprite.IsShown(); }));
-    d->Stop();
-    const int lines = log().size();
-    advance(60000);
-    EXPECT_FALSE(screen().sprite.IsShown());
+    expectStopEndsTheDemonstration(d);
     EXPECT_EQ(finishedAt, -1);
-    EXPECT_EQ(log().size(), lines);
 }
 
 TEST_F(Demonstration, IllustrationShowsTheKeypadForItsDuration) {

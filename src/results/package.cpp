@@ -1,0 +1,167 @@
+#include "package.h"
+
+#include "results/atomicfile.h"
+#include "results/mp3encoder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+namespace package {
+
+namespace {
+
+constexpr qint64 kCopyChunk = 65536;
+// Far beyond any file of a session; a larger length means a damaged package.
+constexpr quint32 kLargestRecord = 1u << 30;
+
+// A name as the battery writes it may differ in case from the listed one ("reca.wav").
+QString findInFolder(const QDir& dir, const QString& name) {
+    if (QFileInfo::exists(dir.filePath(name))) return dir.filePath(name);
+    const QStringList matches = dir.entryList({name}, QDir::Files);  // name filters ignore case
+    return matches.isEmpty() ? QString() : dir.filePath(matches.first());
+}
+
+bool isRecording(const QString& name) { return name.endsWith(QLatin1String(".wav")); }
+
+QByteArray le32(quint32 v) {
+    QByteArray b(4, Qt::Uninitialized);
+    qToLittleEndian(v, b.data());
+    return b;
+}
+
+// Compresses every listed recording that exists; returns, for each listed name, the file to
+// pack (empty: leave it out).
+std::vector<QString> encodeRecordings(const QDir& dir, const QStringList& list, int threads) {
+    std::vector<QString> sources(size_t(list.size()));
+    std::vector<int> jobs;
+    for (int i = 0; i < list.size(); ++i) {
+        if (!isRecording(list[i])) {
+            sources[size_t(i)] = findInFolder(dir, list[i]);
+            continue;
+        }
+        if (!findInFolder(dir, list[i]).isEmpty()) jobs.push_back(i);
+    }
+    if (threads <= 0) threads = int(std::max(1u, std::thread::hardware_concurrency()));
+    threads = std::min<int>(threads, int(jobs.size()));
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        lowerThreadPriority();
+        for (size_t j; (j = next.fetch_add(1)) < jobs.size();) {
+            const int i = jobs[j];
+            const QString wav = findInFolder(dir, list[i]);
+            const QString mp3 = QFileInfo(wav).dir().filePath(QFileInfo(wav).completeBaseName() + QLatin1String(".mp3"));
+            // A recording the encoder cannot take is left out, like one that was never made.
+            if (encodeMp3(wav, mp3)) sources[size_t(i)] = mp3;
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t) pool.emplace_back(work);
+    for (std::thread& t : pool) t.join();
+    return sources;
+}
+
+}  // namespace
+
+const QStringList& transmissionList() {
+    static const QStringList list = [] {
+        QStringList l{QStringLiteral("results.pmtxt"), QStringLiteral("debrief.txt"), QStringLiteral("testlog.txt")};
+        for (int i = 1; i <= 7; ++i) l << QStringLiteral("rec%1.wav").arg(i);
+        for (const char* word : {"A", "Anm", "BAND", "BANK", "BEACH", "BLOCK", "BLOOD", "BOARD", "BOAT", "BOOK",
+                                 "BOTTLE", "CAMP", "CATTLE", "CLAY", "DESK", "F", "FACE", "FARM", "FATHER", "FILM",
+                                 "FIRE", "FLESH", "FLOOR", "FOOD", "FRAME", "GLASS", "GOLD", "HALL", "HEAD", "HEART",
+                                 "HORSE", "HOUSE", "KING", "LADY", "LAKE", "LETTER", "MOON", "MOTHER", "MOTOR", "NOSE",
+                                 "PARK", "PHONE", "RAIN", "RIFLE", "RIVER", "ROAD", "ROCK", "S", "SNOW", "SOIL",
+                                 "TABLE", "TEETH"})
+            l << QStringLiteral("Rec%1.wav").arg(QLatin1String(word));
+        return l;
+    }();
+    return list;
+}
+
+QString recordName(const QString& listedName) {
+    if (!isRecording(listedName)) return listedName;
+    return listedName.left(listedName.size() - 4) + QLatin1String(".mp3");
+}
+
+ErrorOr<void> checkCreatable(const QString& packagePath) {
+    const QFileInfo target(packagePath);
+    if (packagePath.isEmpty() || target.isDir())
+        return ErrorOr<void>::failure(QStringLiteral("\"%1\" is not a file name").arg(packagePath));
+    if (!QDir().mkpath(target.absolutePath()))
+        return ErrorOr<void>::failure(QStringLiteral("the folder %1 cannot be created").arg(target.absolutePath()));
+    AtomicFileWriter probe;
+    return probe.open(packagePath);  // discarded unopened-target: nothing is replaced
+}
+
+ErrorOr<void> write(const QString& dataDir, const QString& packagePath, int threads) {
+    const QDir dir(dataDir);
+    const QStringList& list = transmissionList();
+    if (auto creatable = checkCreatable(packagePath); !creatable) return creatable;
+    const std::vector<QString> sources = encodeRecordings(dir, list, threads);
+
+    AtomicFileWriter out;
+    if (auto opened = out.open(packagePath); !opened) return opened;
+    QByteArray buffer(kCopyChunk, Qt::Uninitialized);
+    for (int i = 0; i < list.size(); ++i) {
+        const QString& source = sources[size_t(i)];
+        if (source.isEmpty()) {
+            if (isRecording(list[i])) continue;
+            return ErrorOr<void>::failure(QStringLiteral("%1 is missing from %2").arg(list[i], dataDir));
+        }
+        QFile in(source);
+        if (!in.open(QIODevice::ReadOnly))
+            return ErrorOr<void>::failure(QStringLiteral("%1 cannot be read: %2").arg(source, in.errorString()));
+        const QByteArray name = recordName(list[i]).toUtf8();
+        const qint64 size = in.size();
+        if (size > qint64(kLargestRecord)) return ErrorOr<void>::failure(QStringLiteral("%1 is too large to pack").arg(source));
+        if (auto w = out.write(le32(quint32(name.size())) + name + le32(quint32(size))); !w) return w;
+        qint64 copied = 0;
+        while (copied < size) {
+            const qint64 n = in.read(buffer.data(), std::min(kCopyChunk, size - copied));
+            if (n <= 0) return ErrorOr<void>::failure(QStringLiteral("%1 cannot be read: %2").arg(source, in.errorString()));
+            if (auto w = out.write(QByteArrayView(buffer.constData(), n)); !w) return w;
+            copied += n;
+        }
+    }
+    return out.commit();
+}
+
+ErrorOr<QString> makeSessionPackage(const QString& dataDir, const QString& fileName) {
+    const QString path = QDir(dataDir).absoluteFilePath(fileName);
+    if (auto written = write(dataDir, path); !written) return ErrorOr<QString>::failure(written.error());
+    return path;
+}
+
+ErrorOr<std::vector<Record>> read(const QString& packagePath) {
+    using Result = ErrorOr<std::vector<Record>>;
+    QFile in(packagePath);
+    if (!in.open(QIODevice::ReadOnly)) return Result::failure(QStringLiteral("%1 cannot be read: %2").arg(packagePath, in.errorString()));
+    std::vector<Record> records;
+    auto readLength = [&in](quint32& v) {
+        char b[4];
+        if (in.read(b, 4) != 4) return false;
+        v = qFromLittleEndian<quint32>(b);
+        return v <= kLargestRecord && qint64(v) <= in.size() - in.pos();
+    };
+    while (!in.atEnd()) {
+        const qint64 at = in.pos();
+        quint32 nameLength = 0, dataLength = 0;
+        Record r;
+        bool ok = readLength(nameLength);
+        if (ok) r.name = QString::fromUtf8(in.read(nameLength));
+        ok = ok && nameLength > 0 && readLength(dataLength);
+        if (ok) r.data = in.read(dataLength);
+        if (!ok || r.data.size() != qint64(dataLength))
+            return Result::failure(QStringLiteral("%1: the record at byte %2 is cut short or damaged").arg(packagePath).arg(at));
+        records.push_back(std::move(r));
+    }
+    return records;
+}
+
+}  // namespace package

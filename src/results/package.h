@@ -1,0 +1,46 @@
+#pragma once
+// A session's package (".pmb"): the encoded results, the debriefing, the encoded session log
+// and every recording of the session compressed to MP3, one record after another. A record
+// is the name's length (4 bytes, little-endian), the name without terminator, the data's
+// length (4 bytes) and the data. Nothing comes before the first record or after the last.
+//
+// The package is written whole or not at all: a package that cannot be completed leaves
+// the target as it was, and the caller is told why.
+
+#include "results/erroror.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace package {
+
+// The files a package may hold, in their order: the three text files, then the recordings
+// the battery makes (each packed as MP3 when it exists).
+const QStringList& transmissionList();
+
+// The record name a listed file is packed under ("rec1.wav" -> "rec1.mp3").
+QString recordName(const QString& listedName);
+
+// Writes the package of the session files in `dataDir` to `packagePath`. Recordings are
+// compressed on `threads` worker threads (0: one per core) below the interface thread's
+// priority; the MP3s stay beside the WAVs. A missing text file or an unwritable package is
+// an error naming the file; a missing recording is simply not packed.
+ErrorOr<void> write(const QString& dataDir, const QString& packagePath, int threads = 0);
+
+// The package of the station's last session as the control computer fetches it:
+// `fileName` in `dataDir`, made from the session files there. Its path, or the error.
+ErrorOr<QString> makeSessionPackage(const QString& dataDir, const QString& fileName = QStringLiteral("results.pmb"));
+
+// Whether a package could be created at `packagePath` (its folder is made if need be).
+ErrorOr<void> checkCreatable(const QString& packagePath);
+
+struct Record {
+    QString name;
+    QByteArray data;
+};
+// Reads a package back; an error for a package that is cut short or malformed.
+ErrorOr<std::vector<Record>> read(const QString& packagePath);
+
+}  // namespace package

@@ -1,0 +1,95 @@
+// The station program headless through a supervised session with a recording: its encoded
+// files reach the FTP server in the subject's folder exactly as they are on the station, or,
+// with no server, stay on the station with "Connection Failed!" in "ftp.log"; the next
+// session's "save them now" writes the debriefing and a package the tool reads back.
+
+#include "support/files.h"
+#include "support/ftpserver.h"
+#include "support/hostfixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <sndfile.h>
+
+namespace {
+
+const QString kProgram = QStringLiteral(TESSIVOLTA_BINARY_DIR "/src/app/tessivolta");
+const QString kTool = QStringLiteral(TESSIVOLTA_BINARY_DIR "/tools/tessivolta-tool");
+const QString kBattery = QStringLiteral(TESSIVOLTA_SOURCE_DIR "/test/app/data/supervised");
+
+QByteArray run(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    EXPECT_TRUE(p.waitForFinished(120000)) << program.toStdString();
+    EXPECT_EQ(p.exitCode(), 0) << program.toStdString() << ": " << p.readAllStandardError().toStdString();
+    return p.readAllStandardOutput();
+}
+
+class UploadEndToEnd : public ::testing::Test {
+protected:
+    UploadEndToEnd() { QDir().mkpath(data()); }
+    QString data(const QString& name = {}) const { return QDir(dir_.path()).filePath("data/" + name); }
+    QString out(const QString& name) const { return QDir(dir_.path()).filePath(name); }
+    void station(const QString& host, int port) {
+        writeFile(data("station.ini"), QStringLiteral("[upload]\nhost=%1\nport=%2\n").arg(host).arg(port).toUtf8());
+    }
+    // One run of the supervised battery; `answers` are the input script's dialog lines.
+    QString runSession(const QString& answers) {
+        writeFile(out("input.txt"), (answers + "\n1000 touch 50 75\n3000 touch 50 75\n4000 touch 50 75\n").toUtf8());
+        run(kProgram, {"--headless", "--battery", kBattery, "--data-dir", data(), "--input", out("input.txt"), "--log",
+                       out("log.txt")});
+        return QString::fromUtf8(readFile(out("log.txt")));
+    }
+
+    QTemporaryDir dir_;
+};
+
+}  // namespace
+
+TEST_F(UploadEndToEnd, EncodedFilesReachTheSubjectsFolderThenTheNextSessionSavesThePackage) {
+    FtpServer server;
+    ASSERT_TRUE(server.started()) << server.error().toStdString();
+    station("127.0.0.1", server.port());
+    writeSilentWav(data("rec1.wav"), 800);
+
+    const QString log = runSession("dialog TIniForm ok edSubject=\"AB 12\" lbVersion=2\nmessage cancel");
+    EXPECT_TRUE(log.contains("Upload: Success: results.pmtxt")) << log.toStdString();
+    const QByteArray results = readFile(data("results.pmtxt"));
+    ASSERT_FALSE(results.isEmpty());
+    EXPECT_EQ(readFile(server.root() + "/AB12-2/results.pmtxt"), results);
+    EXPECT_EQ(readFile(server.root() + "/AB12-2/testlog.txt"), readFile(data("testlog.txt")));
+    EXPECT_EQ(readFile(data("ftp.log")), "Success: results.pmtxt\r\n\r\nSuccess: testlog.txt");
+
+    // The next session: the operator saves the unsaved one first.
+    runSession("message yes\ndialog TFinalFrm ok edID=OP1 edComments=\"all fine\"\n"
+               "dialog TIniForm ok edSubject=S8 lbVersion=1\nmessage cancel");
+    const QString packagePath = data("packages/AB 12-2.pmb");
+    const QString listing = QString::fromUtf8(run(kTool, {"unpack", packagePath, "--out", out("unpacked")}));
+    QStringList names;
+    for (const QString& line : listing.split('\n', Qt::SkipEmptyParts)) names << line.section('\t', 0, 0);
+    EXPECT_EQ(names, (QStringList{"results.pmtxt", "debrief.txt", "testlog.txt", "rec1.mp3"}));
+    EXPECT_EQ(readFile(out("unpacked/results.pmtxt")), results);  // the saved session's, not the new one's
+    EXPECT_EQ(readFile(out("unpacked/debrief.txt")),
+              "SavedAs\t\"" + packagePath.toUtf8() + "\"\nComments\t\"all fine\"\nOperatorID\tOP1\nTestsRestarted\t0\n");
+    SF_INFO info{};
+    SNDFILE* mp3 = sf_open(QFile::encodeName(out("unpacked/rec1.mp3")).constData(), SFM_READ, &info);
+    ASSERT_NE(mp3, nullptr) << "the MP3 does not decode";
+    sf_close(mp3);
+    EXPECT_EQ(info.channels, 1);
+    EXPECT_NEAR(double(info.frames) / info.samplerate, 0.8, 0.1);
+    EXPECT_EQ(readFile(data("hot.txt")), "S8-1");
+    // The second session went to its own folder.
+    EXPECT_TRUE(QFile::exists(server.root() + "/S8-1/results.pmtxt"));
+}
+
+TEST_F(UploadEndToEnd, WithNoServerTheFilesStayOnTheStation) {
+    station("127.0.0.1", closedPort());
+    const QString log = runSession("dialog TIniForm ok edSubject=S7 lbVersion=1\nmessage cancel");
+    EXPECT_EQ(readFile(data("ftp.log")), "Connection Failed!\r\n\r\nConnection Failed!");
+    EXPECT_TRUE(log.contains("Upload: Connection Failed!")) << log.toStdString();
+    EXPECT_GT(readFile(data("results.pmtxt")).size(), 208);
+    EXPECT_GT(readFile(data("testlog.txt")).size(), 208);
+    EXPECT_EQ(readFile(data("hot.txt")), "S7-1");
+}

@@ -1,0 +1,55 @@
+#pragma once
+// Runs the built station program headless, as a researcher or a test script would, and
+// gives back what it printed and wrote: its exit status, its errors, and the log and
+// results lines.
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+
+struct ProgramRun {
+    int exitCode = -1;
+    QStringList log, results;
+    QString errors;
+};
+
+// The lines of a text file, without the empty one after the last line feed.
+inline QStringList readLines(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines;
+}
+
+// Runs `tessivolta --headless ARGS` with its log and results written into `workDir`; `input`,
+// when not null, is the scripted input (written to a file there).
+inline ProgramRun runHeadless(QStringList args, const QString& workDir, const QString& input = QString()) {
+    const QDir work(workDir);
+    if (!input.isNull()) {
+        QFile f(work.filePath(QStringLiteral("input.txt")));
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(input.toUtf8());
+        args << QStringLiteral("--input") << f.fileName();
+    }
+    const QString logFile = work.filePath(QStringLiteral("log.txt")), resultsFile = work.filePath(QStringLiteral("results.txt"));
+    args << QStringLiteral("--headless") << QStringLiteral("--log") << logFile << QStringLiteral("--results") << resultsFile;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(TESSIVOLTA_BINARY_DIR "/src/app/tessivolta"), args);
+    ProgramRun r;
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        r.errors = QStringLiteral("the program did not finish");
+        return r;
+    }
+    r.exitCode = p.exitCode();
+    r.errors = QString::fromUtf8(p.readAllStandardError());
+    r.log = readLines(logFile);
+    r.results = readLines(resultsFile);
+    return r;
+}

@@ -1,0 +1,51 @@
+// tessivolta-tool unpack: lists the records of a session package and, with --out, writes
+// each one into a folder under its own name.
+
+#include "results/atomicfile.h"
+#include "results/package.h"
+#include "subcommand.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+int runUnpack(const QStringList& args) {
+    QString packagePath, outDir;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--out") && i + 1 < args.size()) {
+            outDir = args[++i];
+        } else if (packagePath.isEmpty() && !args[i].startsWith(QLatin1String("--"))) {
+            packagePath = args[i];
+        } else {
+            err() << "unpack: unexpected argument \"" << args[i] << "\"\n";
+            return 2;
+        }
+    }
+    if (packagePath.isEmpty()) {
+        err() << "unpack: which package?\n";
+        return 2;
+    }
+    const ErrorOr<std::vector<package::Record>> records = package::read(packagePath);
+    if (!records) {
+        err() << "unpack: " << records.error() << "\n";
+        return 1;
+    }
+    if (!outDir.isEmpty() && !QDir().mkpath(outDir)) {
+        err() << "unpack: the folder " << outDir << " cannot be created\n";
+        return 1;
+    }
+    for (const package::Record& r : records.value()) {
+        out() << r.name << "\t" << r.data.size() << "\n";
+        if (outDir.isEmpty()) continue;
+        // A record's name is a plain file name; anything else is not written outside the folder.
+        const QString name = QFileInfo(r.name).fileName();
+        if (name != r.name || name.isEmpty() || name == QLatin1String("..")) {
+            err() << "unpack: the record \"" << r.name << "\" has no plain file name; not written\n";
+            return 1;
+        }
+        if (auto written = writeFileAtomically(QDir(outDir).filePath(name), r.data); !written) {
+            err() << "unpack: " << written.error() << "\n";
+            return 1;
+        }
+    }
+    return 0;
+}
