@@ -3,48 +3,30 @@
 // introduction, tours the twelve demonstrations, shows the closing picture, asks again, and
 // ends with status 0 when the exit is chosen.
 
-#include "support/hostfixture.h"
-
-#include <QProcess>
-#include <QTemporaryDir>
+#include "headlessprogram.h"
 
 namespace {
 
-struct StationRun {
-    int exitCode = -1;
-    QStringList frames;  // the steps entered, in order
-    QStringList log;
-    QString errors;
+class DemonstrationStation : public HeadlessProgram {
+protected:
+    // The station's own battery, no edition named, the dialogs answered by `input`.
+    RunResult runStation(const QString& input) {
+        return run({QStringLiteral("--battery"), QStringLiteral(TESSIVOLTA_SOURCE_DIR "/battery")}, input);
+    }
+    // The steps entered, in order.
+    static QStringList frames(const RunResult& r) {
+        QStringList out;
+        for (const QString& line : r.log) {
+            const qsizetype at = line.indexOf(QStringLiteral("Go to frame: \""));
+            if (at >= 0) out << line.mid(at + 14).chopped(2);
+        }
+        return out;
+    }
 };
 
-StationRun runStation(const QString& input) {
-    QTemporaryDir work;
-    QFile script(work.filePath(QStringLiteral("input.txt")));
-    EXPECT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(input.toUtf8());
-    script.close();
-    const QString logFile = work.filePath(QStringLiteral("log.txt"));
-    QProcess p;
-    p.start(QStringLiteral(TESSIVOLTA_BINARY_DIR "/src/app/tessivolta"),
-            {QStringLiteral("--headless"), QStringLiteral("--battery"), QStringLiteral(TESSIVOLTA_SOURCE_DIR "/battery"),
-             QStringLiteral("--data-dir"), work.path(), QStringLiteral("--input"), script.fileName(), QStringLiteral("--log"),
-             logFile});
-    EXPECT_TRUE(p.waitForFinished(120000));
-    StationRun r;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.errors = QString::fromUtf8(p.readAllStandardError());
-    QFile f(logFile);
-    if (f.open(QIODevice::ReadOnly)) r.log = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (const QString& line : r.log) {
-        const qsizetype at = line.indexOf(QStringLiteral("Go to frame: \""));
-        if (at >= 0) r.frames << line.mid(at + 14).chopped(2);
-    }
-    return r;
-}
-
-TEST(DemonstrationStation, TheTourRunsTwelveDemonstrationsAndComesBackToTheDialog) {
+TEST_F(DemonstrationStation, TheTourRunsTwelveDemonstrationsAndComesBackToTheDialog) {
     // Demonstration, then (after the tour and the closing picture) exit, and the exit form.
-    const StationRun r = runStation(QStringLiteral("dialog TQuorvatOnlyForm 1\n"
+    const RunResult r = runStation(QStringLiteral("dialog TQuorvatOnlyForm 1\n"
                                                    "dialog TQuorvatOnlyForm 2\n"
                                                    "dialog TExitForm cancel\n"));
     EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
@@ -62,14 +44,14 @@ TEST(DemonstrationStation, TheTourRunsTwelveDemonstrationsAndComesBackToTheDialo
         for (const char* step : item) expected << QString::fromLatin1(step);
     expected << QStringLiteral("WinControl") << QStringLiteral("PsychOnlyEnd") << QStringLiteral("BlackPicture")
              << QStringLiteral("WinControl");
-    EXPECT_EQ(r.frames, expected) << r.frames.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(frames(r), expected) << frames(r).join(QLatin1Char(' ')).toStdString();
     for (const QString& line : r.log) EXPECT_FALSE(line.contains(QStringLiteral("Error"), Qt::CaseInsensitive)) << line.toStdString();
 }
 
-TEST(DemonstrationStation, ExitAtTheFirstDialogEndsWithStatusZero) {
-    const StationRun r = runStation(QStringLiteral("dialog TQuorvatOnlyForm 2\ndialog TExitForm cancel\n"));
+TEST_F(DemonstrationStation, ExitAtTheFirstDialogEndsWithStatusZero) {
+    const RunResult r = runStation(QStringLiteral("dialog TQuorvatOnlyForm 2\ndialog TExitForm cancel\n"));
     EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
-    EXPECT_EQ(r.frames, (QStringList{QStringLiteral("TestWelcome"), QStringLiteral("WinControl")}));
+    EXPECT_EQ(frames(r), (QStringList{QStringLiteral("TestWelcome"), QStringLiteral("WinControl")}));
 }
 
 }  // namespace
