@@ -11,7 +11,8 @@ class RandomSubjectTour : public HeadlessProgram {};
 TEST_F(RandomSubjectTour, AnswerButtonTestsRunFromTitleToScoredTestWithoutErrors) {
     const RunResult r = run({QStringLiteral("--battery"), QStringLiteral(TESSIVOLTA_SOURCE_DIR "/battery"), QStringLiteral("--edition"),
                              QStringLiteral("TControlFormBase"), QStringLiteral("--subject"), QStringLiteral("random:1"),
-                             QStringLiteral("--run-for"), QStringLiteral("3600")},
+                             QStringLiteral("--run-for"), QStringLiteral("3600"), QStringLiteral("--config"),
+                             QStringLiteral(TESSIVOLTA_SOURCE_DIR "/test/app/data/supervised/station.ini")},
                             QStringLiteral("dialog TIniForm ok edSubject=R1 lbVersion=1\n"));
     EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
     QStringList entered;
