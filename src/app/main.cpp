@@ -264,6 +264,7 @@ int runWindow(const Options& o, std::unique_ptr<ControlForm> form, const FileRes
     host.sessionLog().onLine = [&log](const QString& line) { log.write(line); };
     auto* window = new TMulChoice(host);
     dialogs.setParent(window);
+    dialogs.setPictureFile([&resolver](const QString& name) { return resolver.resolve(name); });
     waitWindow.setParent(window, waitWindow.windowFlags());
     media->setVideoParent(window);
     platform.setWindow(window);

@@ -1,5 +1,7 @@
 #include "loader.h"
 
+#include "storedrsakey.h"
+
 #include "engine/authoringcheck.h"
 #include "engine/classregistry.h"
 #include "engine/color.h"
@@ -36,6 +38,8 @@ const ClassRegistry& batteryClasses() {
         registerEngineClasses(r);
         registerTaskClasses(r);
         registerControlsClasses(r);
+        // Stored with the battery, beside its steps and controls.
+        r.add<StoredRsaKey>(QStringLiteral("TRSA"));
         return r;
     }();
     return registry;
@@ -318,7 +322,11 @@ private:
         const int index = mo->indexOfProperty(key.toLatin1().constData());
         if (index < 0) return fail(keyNode, QStringLiteral("%1 has no property %2").arg(QString::fromLatin1(mo->className()), key));
         const QMetaProperty p = mo->property(index);
-        const QString where = QStringLiteral("%1.%2").arg(QString::fromLatin1(mo->className()), key);
+        QString where = QStringLiteral("%1.%2").arg(QString::fromLatin1(mo->className()), key);
+        // A video's rectangle gives its size in pixels, not percent of the window: its
+        // numbers are checked as sizes are.
+        if (object->inherits("TPersRect") && object->parent() && object->parent()->inherits("TQVideo"))
+            where = QStringLiteral("TQVideo.PicturePos.%1").arg(key);
 
         if (isNested(p)) {
             if (value.IsMap()) {

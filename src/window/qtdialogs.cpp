@@ -1,5 +1,6 @@
 #include "qtdialogs.h"
 
+#include "navigationforms.h"
 #include "passwordform.h"
 #include "sessionforms.h"
 
@@ -8,38 +9,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <vector>
-
-namespace {
-
-struct Choice {
-    const char* text;
-    int result;
-};
-
-struct NavigationForm {
-    const char* formClass;
-    const char* caption;
-    const char* label;
-    std::vector<Choice> choices;
-};
-
-// The navigation dialogs of the demonstration and the modal result of each choice.
-const std::vector<NavigationForm>& navigationForms() {
-    static const std::vector<NavigationForm> forms{
-        {"TIntroductoryForm", "Welcome to Tessivolta", "", {{"Demonstration", 1}, {"Exit", 2}}},
-        {"TIntroductoryForm1", "The Psychometric Testbattery", "",
-         {{"Press this button to see a demonstration of the Work Performance Evaluation", 5},
-          {"Press this Demonstration button to assess the Cognitive Performance Evaluation", 8},
-          {"Back", 4},
-          {"Exit", 2}}},
-        {"TExitForm", "More Info", "", {{"Cancel", 2}}},
-        {"TQuorvatOnlyForm", "Welcome to Tessivolta", "Cognitive Performance Profile", {{"Demonstration", 1}, {"Exit", 2}}},
-    };
-    return forms;
-}
-
-}  // namespace
+#include <memory>
 
 MessageAnswer QtDialogs::message(const QString& text, const QString& caption, MessageIcon icon, MessageButtons buttons) {
     QMessageBox box(parent_);
@@ -79,21 +49,10 @@ int QtDialogs::showForm(const QString& formClass, QMap<QString, QString>& fields
 }
 
 int QtDialogs::navigationForm(const QString& formClass) {
-    for (const NavigationForm& f : navigationForms()) {
-        if (formClass != QLatin1String(f.formClass)) continue;
-        QDialog dialog(parent_);
-        dialog.setWindowTitle(QString::fromUtf8(f.caption));
-        auto* layout = new QVBoxLayout(&dialog);
-        if (*f.label) layout->addWidget(new QLabel(QString::fromUtf8(f.label), &dialog));
-        for (const Choice& c : f.choices) {
-            auto* b = new QPushButton(QString::fromUtf8(c.text), &dialog);
-            QObject::connect(b, &QPushButton::clicked, &dialog, [&dialog, r = c.result] { dialog.done(r); });
-            layout->addWidget(b);
-        }
-        const int r = dialog.exec();
-        // Closing by the window frame is the framework's cancel.
-        return r == QDialog::Rejected ? modal::Cancel : r;
-    }
+    std::function<QString(const QString&)> lookup = pictureFile_;
+    if (!lookup) lookup = [](const QString& name) { return name; };
+    std::unique_ptr<NavigationForm> form(NavigationForm::create(formClass, lookup, parent_));
+    if (form) return form->ask();
     message(QStringLiteral("The station has no dialog %1.").arg(formClass), QStringLiteral("Error"), MessageIcon::Error,
             MessageButtons::Ok);
     return modal::Cancel;

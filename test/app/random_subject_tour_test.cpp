@@ -1,6 +1,6 @@
-// The station's own battery run headless from its welcome screen by a subject who taps at
-// random: every step of the word recognition and effort check groups is entered in order,
-// each scored test writes its results, and the log holds no error.
+// The station's full battery run headless from its welcome screen, in a supervised session,
+// by a subject who taps at random: every step of the word recognition and effort check groups
+// is entered in order, each scored test writes its results, and the log holds no error.
 
 #include "headlessprogram.h"
 
@@ -10,12 +10,17 @@ class RandomSubjectTour : public HeadlessProgram {};
 
 TEST_F(RandomSubjectTour, AnswerButtonTestsRunFromTitleToScoredTestWithoutErrors) {
     const RunResult r = run({QStringLiteral("--battery"), QStringLiteral(TESSIVOLTA_SOURCE_DIR "/battery"), QStringLiteral("--edition"),
-                             QStringLiteral("TControlFormTour"), QStringLiteral("--subject"), QStringLiteral("random:1"),
-                             QStringLiteral("--run-for"), QStringLiteral("3000")});
+                             QStringLiteral("TControlFormBase"), QStringLiteral("--subject"), QStringLiteral("random:1"),
+                             QStringLiteral("--run-for"), QStringLiteral("3600"), QStringLiteral("--config"),
+                             QStringLiteral(TESSIVOLTA_SOURCE_DIR "/test/app/data/supervised/station.ini")},
+                            QStringLiteral("dialog TIniForm ok edSubject=R1 lbVersion=1\n"));
     EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
     QStringList entered;
     for (const QString& line : r.log) {
-        EXPECT_FALSE(line.contains(QStringLiteral("Error"), Qt::CaseInsensitive)) << line.toStdString();
+        // Results echoed to the log ("SAT1test1.Errors = 3") are not errors of the run.
+        static const QRegularExpression resultEcho(QStringLiteral("^\\w+\\.\\w+ = "));
+        if (!resultEcho.match(line.section(QLatin1Char('\t'), 1)).hasMatch())
+            EXPECT_FALSE(line.contains(QStringLiteral("Error"), Qt::CaseInsensitive)) << line.toStdString();
         const qsizetype at = line.indexOf(QStringLiteral("Go to frame: \""));
         if (at >= 0) entered << line.mid(at + 14).chopped(2);
     }
@@ -27,9 +32,9 @@ TEST_F(RandomSubjectTour, AnswerButtonTestsRunFromTitleToScoredTestWithoutErrors
         }
         return true;
     };
-    EXPECT_TRUE(inOrder({"SpotTheWordTitle", "FC_STW", "STWdemo", "SpotTheWordPrac", "STWVersion", "SpotTheWordTest1", "VDStitle"}))
+    EXPECT_TRUE(inOrder({"SpotTheWordTitle", "FC_STW", "STWdemo", "SpotTheWordPrac", "STWVersion", "SpotTheWordTest1", "SOVMtitle"}))
         << entered.join(QLatin1Char(' ')).toStdString();
-    EXPECT_TRUE(inOrder({"MALtitle", "FC_MAL", "MALdemo", "MALprac", "MALcontrol", "MALtest1", "MALtest2", "TestFinished"}))
+    EXPECT_TRUE(inOrder({"MALtitle", "FC_MAL", "MALdemo", "MALprac", "MALcontrol", "MALtest1", "MALtest2", "VITtitle"}))
         << entered.join(QLatin1Char(' ')).toStdString();
     // Twenty items of two results each, and the effort check's total.
     EXPECT_EQ(r.results.filter(QRegularExpression(QStringLiteral("^SpotTheWordTest1\tResponse(Time)? \\d+\t"))).size(), 40);

@@ -278,6 +278,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ErrorCase{"rectangle beyond the window", "edition: TestBattery\ncomponents:\n  - name: A\n    class: TQInfo\n"
                   "    ButtonPosition: {Top: 10, Width: 21474837}\n", 5, "TPersRect.Width expects a whole number from -100 to 200"},
+        ErrorCase{"picture wider than the window", "edition: TestBattery\ncomponents:\n  - name: A\n    class: TQPicture\n"
+                  "    PicturePos: {Width: 640}\n", 5, "TPersRect.Width expects a whole number from -100 to 200"},
         ErrorCase{"rectangle before the window", "edition: TestBattery\ncomponents:\n  - name: A\n    class: TQInfo\n"
                   "    ButtonPosition: {Left: -101}\n", 5, "from -100 to 200"},
         ErrorCase{"time out of range", "edition: TestBattery\ncomponents:\n  - name: A\n    class: TQInfo\n    Timeout: 2147483647\n", 5,
@@ -313,11 +315,17 @@ TEST(BatteryLoader, FileNamesInsideTheFoldersAndSensibleValuesLoad) {
     BatteryFolder b;
     b.write(QStringLiteral("battery.yaml"), QStringLiteral("edition: TestBattery\ncomponents:\n  - name: A\n    class: TQInfo\n"
                                                            "    SoundFile: \"Sounds\\\\Wait..2.wav\"\n    Timeout: 86400000\n"
-                                                           "    ButtonPosition: {Left: -100, Width: 200}\n"));
+                                                           "    ButtonPosition: {Left: -100, Width: 200}\n"
+                                                           // a video's size is in pixels
+                                                           "  - name: V\n    class: TQVideo\n"
+                                                           "    PicturePos: {Width: 640, Height: 480}\n"));
     LoadError error;
     auto form = b.load(QStringLiteral("TestBattery"), error);
     ASSERT_TRUE(form) << error.toString().toStdString();
     EXPECT_EQ(form->component(QStringLiteral("A"))->property("SoundFile").toString(), QStringLiteral("Sounds\\Wait..2.wav"));
+    auto* video = form->component(QStringLiteral("V"))->property("PicturePos").value<QObject*>();
+    ASSERT_TRUE(video);
+    EXPECT_EQ(video->property("Width").toInt(), 640);
 }
 
 }  // namespace
