@@ -120,9 +120,9 @@ void TQFrame::Stop() {
     host_->StopClock();
 }
 
-void TQFrame::Finish() { FinishBy(nullptr); }
+void TQFrame::Finish() { FinishThrough(nullptr); }
 
-void TQFrame::FinishBy(TQTransit* transit) {
+void TQFrame::FinishThrough(TQTransit* transit) {
     if (!running_) return;
     running_ = false;  // before the hand-over, which may run this step again
     ++runSerial_;
@@ -131,17 +131,6 @@ void TQFrame::FinishBy(TQTransit* transit) {
         transit->Go(host_);
     else if (host_)
         host_->FrameFinished();
-}
-
-void TQFrame::FinishThrough(TQTransit* transit) {
-    if (!transit) {
-        Finish();
-        return;
-    }
-    if (!running_) return;
-    running_ = false;
-    ++runSerial_;
-    transit->Go(host_);
 }
 
 Handler TQFrame::ThisRun(std::function<void()> then) {

@@ -134,9 +134,6 @@ public:
     void FinishThrough(TQTransit* transit);
     // Between Run and Finish (or Stop).
     bool isRunning() const { return running_; }
-    // Finish through `transit` (one of the step's own transitions) in place of the step's
-    // own hand-over; without one, as Finish. Once per Run, like Finish.
-    void FinishBy(TQTransit* transit);
 
     TQFlash* intro() const { return intro_; }
     void setIntro(TQFlash* v) { intro_ = v; }

@@ -4,7 +4,7 @@ void TQSovmExample::DoRun() {
     TQFrame::DoRun();
     // Every sequence of the list has been tried: nothing is left to practise on.
     if (attempts_ >= sequences().size()) {
-        FinishBy(terminate_);
+        FinishThrough(terminate_);
         return;
     }
     // The subject's touches count here: a practice item that could not be answered would
@@ -24,5 +24,5 @@ void TQSovmExample::VerifyAnswer() {
 void TQSovmExample::Failed() {
     if (!isRunning()) return;
     ++attempts_;
-    FinishBy(attempts_ > maxAllowedFailure() ? terminate_ : backToInstructions_);
+    FinishThrough(attempts_ > maxAllowedFailure() ? terminate_ : backToInstructions_);
 }
