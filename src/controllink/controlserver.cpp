@@ -215,7 +215,7 @@ void ControlServer::jumpToMenuEntry(int entry) {
         return;
     }
     log(QStringLiteral("menu entry %1.").arg(entry));
-    if (TQFrameBase* current = host_.currentFrame()) current->Stop();
+    host_.StopRunningStep();
     host_.StartFrame(frame);
 }
 

@@ -60,6 +60,15 @@ void TQFlash::Done(QObject*) {
     }
 }
 
+void TQFlash::Cancel(QBase* host) {
+    if (!host_ || host_ != host) return;
+    timer_.kill();
+    onDone_.clear();
+    host_ = nullptr;
+    host->HideFlash();
+    if (!soundFile_.isEmpty()) host->StopPlay();
+}
+
 void FlashThen(QBase* host, TQFlash* flash, Handler then) {
     if (flash)
         flash->Show(host, std::move(then));
@@ -100,7 +109,7 @@ void TQFrame::Run(QBase* host, bool skipIntro) {
     if (!intro_ || skipIntro)
         DoRun();
     else
-        intro_->Show(host, Handler(this, [this](QObject*) { DoRun(); }));
+        intro_->Show(host, ThisRun([this] { DoRun(); }));
 }
 
 void TQFrame::DoRun() {

@@ -53,6 +53,9 @@ public:
 
     virtual void Show(QBase* host, Handler onDone);
     void Done(QObject* sender = nullptr);
+    // Takes the message off `host`'s screen, if it shows there, without carrying on: the run
+    // waiting for it has been stopped.
+    void Cancel(QBase* host);
 
     QString caption() const { return caption_; }
     int timeout() const { return timeout_; }

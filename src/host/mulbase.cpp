@@ -359,6 +359,12 @@ void MulBase::StartFrame(TQFrameBase* frame) {
     if (frame) frame->Run(this, false);
 }
 
+void MulBase::StopRunningStep() {
+    if (form_)
+        for (TQFlash* flash : form_->findChildren<TQFlash*>()) flash->Cancel(this);
+    if (TQFrameBase* f = currentFrame()) f->Stop();
+}
+
 void MulBase::windowShown() {
     model_.demonstrationMode = demonstrationMode();
     if (!services_.dataDir.isEmpty()) {

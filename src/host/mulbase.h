@@ -147,6 +147,10 @@ public:
     // Make `frame` current and run it.
     void StartFrame(TQFrameBase* frame);
     TQFrameBase* currentFrame() const { return currentFrame_; }
+    // The operator or the control computer takes over: the current step stops, and a message
+    // still on screen goes with it, so that its end neither carries the stopped run on nor
+    // cuts off the sound of the step that comes next.
+    void StopRunningStep();
     // The window was shown for the first time: the battery starts at its welcome screen.
     void windowShown();
     void setControlMode(int mode) { controlMode_ = mode; }

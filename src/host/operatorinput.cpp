@@ -44,14 +44,10 @@ TQAdmin* OperatorInput::administration() const {
     return form ? qobject_cast<TQAdmin*>(form->Administration()) : nullptr;
 }
 
-void OperatorInput::stopCurrentFrame() {
-    if (TQFrameBase* f = host_.currentFrame()) f->Stop();
-}
-
 void OperatorInput::goToEntry(int n) {
     TQAdmin* admin = administration();
     if (!admin || !admin->EntryAvailable(&host_, n)) return;
-    stopCurrentFrame();
+    host_.StopRunningStep();
     admin->JumpTo(&host_, n);
 }
 
@@ -104,7 +100,7 @@ void OperatorInput::pause() {
     ControlForm* form = host_.controlForm();
     TQFrameBase* pauseFrame = form ? form->Pause() : nullptr;
     if (!pauseFrame) return;  // a battery without a pause screen cannot be paused
-    stopCurrentFrame();
+    host_.StopRunningStep();
     host_.GoToFrame(pauseFrame, Handler());
     pauseFrame->Run(&host_, false);
 }
@@ -113,7 +109,7 @@ void OperatorInput::exitProgram() {
     const MessageAnswer a = host_.dialogs().message(QStringLiteral("Exit program now?"), QStringLiteral("Are You sure?"),
                                                     MessageIcon::Question, MessageButtons::YesNo);
     if (a != MessageAnswer::Yes) return;
-    stopCurrentFrame();
+    host_.StopRunningStep();
     if (hideWindow) hideWindow();
     QMap<QString, QString> fields;
     host_.dialogs().showForm(QStringLiteral("TExitForm"), fields);
@@ -129,6 +125,6 @@ void OperatorInput::hotSpotDoubleClicked() {
     QMap<QString, QString> fields{{QStringLiteral("OperatorPassword"), password_}};
     if (host_.dialogs().showForm(QStringLiteral("TPassForm"), fields) != modal::Ok) return;
     if (!passwordMatches(fields.value(QStringLiteral("Password")), password_)) return;
-    stopCurrentFrame();
+    host_.StopRunningStep();
     host_.StartFrame(menu);
 }

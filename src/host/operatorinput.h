@@ -32,7 +32,6 @@ public:
 
 private:
     TQAdmin* administration() const;
-    void stopCurrentFrame();
     // Goes to menu entry n if the menu offers it now; otherwise nothing.
     void goToEntry(int n);
     // Ctrl+F1 and Ctrl+F11: with a session open, asks before ending it at entry 17. False

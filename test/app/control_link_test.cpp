@@ -2,6 +2,7 @@
 // the clock and listens on loopback, steered by raw sockets and by tessivolta-tool control.
 
 #include "support/hostfixture.h"
+#include "support/programrun.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -30,7 +31,7 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
         station.setProcessEnvironment(env);
-        station.start(QStringLiteral(TESSIVOLTA_BINARY_DIR "/src/app/tessivolta"),
+        station.start(kStationProgram,
                       {QStringLiteral("--headless"), QStringLiteral("--real-time"), QStringLiteral("--battery"),
                        QStringLiteral(TESSIVOLTA_SOURCE_DIR "/test/app/data/control"), QStringLiteral("--data-dir"), work.path(),
                        QStringLiteral("--log"), path(QStringLiteral("log.txt")), QStringLiteral("--run-for"), QStringLiteral("120")});
@@ -82,7 +83,7 @@ protected:
 
     ToolRun tool(const QStringList& commands, const QString& secretFile = QStringLiteral("secret.txt")) {
         QProcess p;
-        p.start(QStringLiteral(TESSIVOLTA_BINARY_DIR "/tools/tessivolta-tool"),
+        p.start(kToolProgram,
                 QStringList{QStringLiteral("control"), QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("--secret-file"),
                             path(secretFile), QStringLiteral("--timeout"), QStringLiteral("20")} +
                     commands);
@@ -251,7 +252,7 @@ TEST(ControlTool, BadArgumentsAreRefusedBeforeAnyConnection) {
     };
     for (const Case& c : cases) {
         QProcess p;
-        p.start(QStringLiteral(TESSIVOLTA_BINARY_DIR "/tools/tessivolta-tool"), QStringList{QStringLiteral("control")} + c.args);
+        p.start(kToolProgram, QStringList{QStringLiteral("control")} + c.args);
         ASSERT_TRUE(p.waitForFinished(30000));
         const QString err = QString::fromUtf8(p.readAllStandardError());
         EXPECT_EQ(p.exitCode(), 2) << c.args.join(' ').toStdString();
@@ -261,7 +262,7 @@ TEST(ControlTool, BadArgumentsAreRefusedBeforeAnyConnection) {
 
 TEST(ControlLinkSettings, RealTimeBelongsToHeadlessRuns) {
     QProcess p;
-    p.start(QStringLiteral(TESSIVOLTA_BINARY_DIR "/src/app/tessivolta"), {QStringLiteral("--real-time")});
+    p.start(kStationProgram, {QStringLiteral("--real-time")});
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitCode(), 2);
     EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains(QLatin1String("--real-time belongs to --headless runs")));
@@ -286,7 +287,7 @@ TEST(ControlLinkSettings, AStationWhoseLinkCannotStartRunsItsBatteryAndSaysWhy) 
         ini.write(QByteArray("[control]\n") + c.settings);
         ini.close();
         QProcess p;
-        p.start(QStringLiteral(TESSIVOLTA_BINARY_DIR "/src/app/tessivolta"),
+        p.start(kStationProgram,
                 {QStringLiteral("--headless"), QStringLiteral("--battery"), QStringLiteral(TESSIVOLTA_SOURCE_DIR "/test/app/data/tour"),
                  QStringLiteral("--data-dir"), work.path(), QStringLiteral("--log"), QStringLiteral("-")});
         ASSERT_TRUE(p.waitForFinished(60000));

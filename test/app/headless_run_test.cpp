@@ -2,6 +2,7 @@
 // and results lines it prints, its exit status, and its errors for bad input.
 
 #include "headlessprogram.h"
+#include "support/files.h"
 #include "support/hostfixture.h"
 #include "support/programrun.h"
 
@@ -92,20 +93,11 @@ namespace {
 
 // The station's battery with one more edition file beside it (links, so the generated
 // sounds are found where the battery names them).
-QString stationBatteryWith(const QTemporaryDir& dir, const QString& editionFile) {
-    const QDir station(QStringLiteral(TESSIVOLTA_SOURCE_DIR "/battery"));
-    for (const QFileInfo& entry : station.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot))
-        QFile::link(entry.absoluteFilePath(), QDir(dir.path()).filePath(entry.fileName()));
-    QFile::copy(editionFile, QDir(dir.path()).filePath(QFileInfo(editionFile).fileName()));
-    return dir.path();
-}
-
 TEST_F(HeadlessProgram, SequenceGroupsRunFromTitleToScoredTestForARandomSubject) {
-    QTemporaryDir battery;
-    const QString folder =
-        stationBatteryWith(battery, QStringLiteral(TESSIVOLTA_SOURCE_DIR "/test/app/data/sequencegroups/sequencegroups.yaml"));
-    const RunResult r = run({QStringLiteral("--battery"), folder, QStringLiteral("--edition"), QStringLiteral("TestSequenceGroups"),
-                             QStringLiteral("--subject"), QStringLiteral("random:12"), QStringLiteral("--run-for"), QStringLiteral("3600")});
+    const RunResult r = run(stationBatteryWith(QStringLiteral("TestSequenceGroups"),
+                                               QString::fromUtf8(readFile(QStringLiteral(TESSIVOLTA_SOURCE_DIR
+                                                                                         "/test/app/data/sequencegroups/sequencegroups.yaml")))) +
+                            QStringList{QStringLiteral("--subject"), QStringLiteral("random:12"), QStringLiteral("--run-for"), QStringLiteral("3600")});
     EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
     // Each group's steps, in this order (a practice may be repeated in between).
     QStringList entered;

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -35,6 +36,17 @@ protected:
                                       "  - name: Start\n    class: TQStart\n    SkipThis: true\n    NextFrame: %1\n")
                            .arg(first) +
                        components);
+    }
+    // The station's own battery folder with one more edition file, `yaml`; the arguments that
+    // run its edition `edition`.
+    QStringList stationBatteryWith(const QString& edition, const QString& yaml) {
+        const QDir station(QStringLiteral(TESSIVOLTA_SOURCE_DIR "/battery"));
+        for (const QFileInfo& entry : station.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot))
+            QFile::link(entry.absoluteFilePath(), QDir(batteryDir.path()).filePath(entry.fileName()));
+        QFile f(QDir(batteryDir.path()).filePath(QStringLiteral("added-for-test.yaml")));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(yaml.toUtf8());
+        return {QStringLiteral("--battery"), batteryDir.path(), QStringLiteral("--edition"), edition};
     }
     QTemporaryDir work;
     QTemporaryDir batteryDir;

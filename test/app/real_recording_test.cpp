@@ -3,6 +3,7 @@
 // leaves is as long as the step's recording time, within one device buffer.
 
 #include "support/hostfixture.h"
+#include "support/programrun.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,7 +47,7 @@ TEST(RealWindowRecording, RecordsAsLongAsTheRecordingTime) {
     env.insert(QStringLiteral("DISPLAY"), display);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(TESSIVOLTA_BINARY_DIR "/src/app/tessivolta"),
+    p.start(kStationProgram,
             {QStringLiteral("--battery"), battery, QStringLiteral("--data-dir"), data, QStringLiteral("--run-for"), QStringLiteral("6")});
     ASSERT_TRUE(p.waitForFinished(60000));
     const QString errors = QString::fromUtf8(p.readAllStandardError());

@@ -2,6 +2,7 @@
 // battery at the same moment: both draw the one screen model with the same code.
 
 #include "support/hostfixture.h"
+#include "support/programrun.h"
 
 #include <QImage>
 #include <QProcess>
@@ -12,7 +13,7 @@ namespace {
 int run(const QStringList& args, const QProcessEnvironment& env, QString& errors) {
     QProcess p;
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(TESSIVOLTA_BINARY_DIR "/src/app/tessivolta"), args);
+    p.start(kStationProgram, args);
     if (!p.waitForFinished(60000)) {
         p.kill();
         p.waitForFinished();

@@ -9,6 +9,7 @@
 #include "results/sessionjournal.h"
 #include "support/files.h"
 #include "support/hostfixture.h"
+#include "support/programrun.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,21 +21,9 @@
 
 namespace {
 
-const QString kProgram = QStringLiteral(TESSIVOLTA_BINARY_DIR "/src/app/tessivolta");
-const QString kTool = QStringLiteral(TESSIVOLTA_BINARY_DIR "/tools/tessivolta-tool");
+const QString kProgram = kStationProgram;
+const QString kTool = kToolProgram;
 const QString kSupervised = QStringLiteral(TESSIVOLTA_SOURCE_DIR "/test/app/data/supervised");
-
-struct Ran {
-    int status = -1;
-    QString out, err;
-};
-
-Ran runProgram(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    EXPECT_TRUE(p.waitForFinished(120000)) << program.toStdString();
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
-}
 
 // A CSV file read by the rules of RFC 4180 (quoted fields may hold commas, quotes and
 // line breaks; records end with CR LF).
@@ -98,15 +87,15 @@ protected:
         QStringList args{"--headless", "--battery", battery, "--data-dir", data, "--input", input.fileName(),
                          "--config", kSupervised + "/station.ini"};
         if (!edition.isEmpty()) args << "--edition" << edition;
-        const Ran ran = runProgram(kProgram, args + extra);
-        ASSERT_EQ(ran.status, 0) << ran.err.toStdString();
+        const ProgramOutput ran = runToEnd(kProgram, args + extra);
+        ASSERT_EQ(ran.status, 0) << ran.errors.toStdString();
     }
-    Ran report(const QStringList& inputs) {
-        return runProgram(kTool, QStringList{"report", "--key", demoPrivateKeyPath(), "--out", path("report")} + inputs);
+    ProgramOutput report(const QStringList& inputs) {
+        return runToEnd(kTool, QStringList{"report", "--key", demoPrivateKeyPath(), "--out", path("report")} + inputs);
     }
     QStringList decode(const QString& file) {
-        const Ran ran = runProgram(kTool, {"decode", file, "--key", demoPrivateKeyPath()});
-        EXPECT_EQ(ran.status, 0) << ran.err.toStdString();
+        const ProgramOutput ran = runToEnd(kTool, {"decode", file, "--key", demoPrivateKeyPath()});
+        EXPECT_EQ(ran.status, 0) << ran.errors.toStdString();
         QStringList lines = ran.out.split(QLatin1Char('\n'));
         if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
         return lines;
@@ -148,8 +137,8 @@ TEST_F(StudyReport, EveryResultsLineOnceAndTheSummaryFromTheLinesItCameFrom) {
     writeEncoded(path("study/c/results-CD, 3-1.pmtxt"), kScored);
     writeEncoded(path("study/c/testlog-CD, 3-1.txt"), kScoredLog);
 
-    const Ran ran = report({path("study")});
-    ASSERT_EQ(ran.status, 0) << ran.err.toStdString();
+    const ProgramOutput ran = report({path("study")});
+    ASSERT_EQ(ran.status, 0) << ran.errors.toStdString();
 
     // results.csv: exactly the decoded lines of every session, each once, with its session.
     std::map<QString, int> expected;  // "subject|session|line" -> count
@@ -224,19 +213,19 @@ TEST_F(StudyReport, UnreadableFilesAreNamedWithTheirReasonAndTheRestIsReported) 
     cut.resize(cut.size() / 2);
     cut.close();
     // Made for another station's key.
-    const Ran keygen = runProgram(kTool, {"keygen", "--out", path("other.pem")});
-    ASSERT_EQ(keygen.status, 0) << keygen.err.toStdString();
+    const ProgramOutput keygen = runToEnd(kTool, {"keygen", "--out", path("other.pem")});
+    ASSERT_EQ(keygen.status, 0) << keygen.errors.toStdString();
     // keygen prints the station.ini lines: "[results]", then "public_key=" and the key text.
     const QByteArray otherKey =
         keygen.out.split('\n').filter(QRegularExpression("^public_key=\\S{100,}$")).value(0).mid(11).toLatin1();
     ASSERT_FALSE(otherKey.isEmpty()) << keygen.out.toStdString();
     writeEncoded(path("study/bad/results-S4-1.pmtxt"), kScored, otherKey);
 
-    const Ran ran = report({path("study"), path("no-such-folder")});
+    const ProgramOutput ran = report({path("study"), path("no-such-folder")});
     EXPECT_EQ(ran.status, 3) << "something was skipped";
     for (const char* file : {"results-S2-1.pmtxt", "results-S3-1.pmtxt", "results-S4-1.pmtxt", "no-such-folder"})
-        EXPECT_TRUE(ran.err.contains(QString::fromLatin1(file))) << file << "\n" << ran.err.toStdString();
-    EXPECT_EQ(ran.err.count("report: skipped"), 4) << ran.err.toStdString();
+        EXPECT_TRUE(ran.errors.contains(QString::fromLatin1(file))) << file << "\n" << ran.errors.toStdString();
+    EXPECT_EQ(ran.errors.count("report: skipped"), 4) << ran.errors.toStdString();
     const std::vector<QStringList> summary = readCsv(path("report/summary.csv"));
     ASSERT_EQ(summary.size(), 2u);
     EXPECT_EQ(summary[1][0], "S1");
@@ -271,10 +260,10 @@ TEST_F(StudyReport, PackagesAndJournalsAreSessionsAndACutJournalIsNamed) {
     cut.resize(cut.size() - 5);
     cut.close();
 
-    const Ran ran = report({path("study")});
-    EXPECT_EQ(ran.status, 3) << ran.err.toStdString();
-    EXPECT_EQ(ran.err.count("report: skipped"), 1) << ran.err.toStdString();
-    EXPECT_TRUE(ran.err.contains(QFileInfo(journalPath).fileName())) << ran.err.toStdString();
+    const ProgramOutput ran = report({path("study")});
+    EXPECT_EQ(ran.status, 3) << ran.errors.toStdString();
+    EXPECT_EQ(ran.errors.count("report: skipped"), 1) << ran.errors.toStdString();
+    EXPECT_TRUE(ran.errors.contains(QFileInfo(journalPath).fileName())) << ran.errors.toStdString();
 
     const std::vector<QStringList> summary = readCsv(path("report/summary.csv"));
     ASSERT_EQ(summary.size(), 3u) << "the packed session once, the journal's once";

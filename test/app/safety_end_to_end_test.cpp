@@ -6,6 +6,7 @@
 #include "results/sessionjournal.h"
 #include "support/files.h"
 #include "support/hostfixture.h"
+#include "support/programrun.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,8 +19,8 @@
 
 namespace {
 
-const QString kProgram = QStringLiteral(TESSIVOLTA_BINARY_DIR "/src/app/tessivolta");
-const QString kTool = QStringLiteral(TESSIVOLTA_BINARY_DIR "/tools/tessivolta-tool");
+const QString kProgram = kStationProgram;
+const QString kTool = kToolProgram;
 const QString kData = QStringLiteral(TESSIVOLTA_SOURCE_DIR "/test/app/data");
 
 // The whole lines of a file (a last line without its line end is still being written).
@@ -27,19 +28,6 @@ QStringList wholeLines(const QByteArray& text) {
     QStringList lines = QString::fromUtf8(text).split(QLatin1Char('\n'));
     lines.removeLast();
     return lines;
-}
-
-struct Finished {
-    int status = -1;
-    QString out, errors;
-};
-
-Finished runToEnd(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    EXPECT_TRUE(p.waitForFinished(120000)) << program.toStdString();
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
 }
 
 class Station : public ::testing::Test {
@@ -61,7 +49,7 @@ TEST_F(Station, ASupervisedBatteryWithoutAUsableKeyNeverStartsAndSaysWhatToDo) {
         {{"--config", path("bad.ini")}, QStringLiteral("The results key in station.ini (setting results/public_key) cannot be used")},
     };
     for (const auto& c : cases) {
-        const Finished r = runToEnd(kProgram, headless("supervised", path("data")) + c.config +
+        const ProgramOutput r = runToEnd(kProgram, headless("supervised", path("data")) + c.config +
                                                   QStringList{"--input", kData + "/supervised/input.txt"});
         EXPECT_EQ(r.status, 2);
         EXPECT_TRUE(r.errors.contains(c.says)) << r.errors.toStdString();
@@ -71,7 +59,7 @@ TEST_F(Station, ASupervisedBatteryWithoutAUsableKeyNeverStartsAndSaysWhatToDo) {
 }
 
 TEST_F(Station, TheLinesKeygenPrintsMakeAStationWhoseResultsOnlyItsKeyOpens) {
-    const Finished keygen = runToEnd(kTool, {"keygen", "--out", path("owner.pem")});
+    const ProgramOutput keygen = runToEnd(kTool, {"keygen", "--out", path("owner.pem")});
     ASSERT_EQ(keygen.status, 0) << keygen.errors.toStdString();
     const QStringList printed = keygen.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(printed.size(), 2);
@@ -80,11 +68,11 @@ TEST_F(Station, TheLinesKeygenPrintsMakeAStationWhoseResultsOnlyItsKeyOpens) {
     EXPECT_EQ(printed[1].size(), 11 + 178);
     writeFile(path("station.ini"), keygen.out.toUtf8());
 
-    const Finished run = runToEnd(kProgram, headless("supervised", path("data")) +
+    const ProgramOutput run = runToEnd(kProgram, headless("supervised", path("data")) +
                                                 QStringList{"--config", path("station.ini"), "--input",
                                                             kData + "/supervised/input.txt", "--results", path("results.txt")});
     ASSERT_EQ(run.status, 0) << run.errors.toStdString();
-    const Finished decoded = runToEnd(kTool, {"decode", path("data/results.pmtxt"), "--key", path("owner.pem")});
+    const ProgramOutput decoded = runToEnd(kTool, {"decode", path("data/results.pmtxt"), "--key", path("owner.pem")});
     EXPECT_EQ(decoded.status, 0) << decoded.errors.toStdString();
     EXPECT_EQ(decoded.out.toUtf8(), readFile(path("results.txt")));
     EXPECT_NE(runToEnd(kTool, {"decode", path("data/results.pmtxt"), "--key", demoPrivateKeyPath()}).status, 0);
@@ -154,23 +142,23 @@ TEST_F(Station, TheNextStartKeepsTheJournalOfAKilledSessionForTheKeyHolder) {
     ASSERT_TRUE(p.waitForFinished(30000));
 
     // The next start, with any battery, finds it.
-    const Finished next = runToEnd(kProgram, headless("tour", path("data")) + QStringList{"--run-for", "1", "--log", "-"});
+    const ProgramOutput next = runToEnd(kProgram, headless("tour", path("data")) + QStringList{"--run-for", "1", "--log", "-"});
     EXPECT_EQ(next.status, 0) << next.errors.toStdString();
     const QStringList kept = QDir(path("data")).entryList({QStringLiteral("journal-*.pmj")}, QDir::Files);
     ASSERT_EQ(kept, QStringList{QStringLiteral("journal-AB12-2-20260105-090000.pmj")});
     EXPECT_TRUE(next.out.contains(
         QStringLiteral("The journal of a session that did not end was found and kept as \"journal-AB12-2-20260105-090000.pmj\".")));
 
-    const Finished decoded = runToEnd(kTool, {"decode", path("data/" + kept[0]), "--key", demoPrivateKeyPath()});
+    const ProgramOutput decoded = runToEnd(kTool, {"decode", path("data/" + kept[0]), "--key", demoPrivateKeyPath()});
     EXPECT_EQ(decoded.status, 0) << decoded.errors.toStdString();
     EXPECT_TRUE(decoded.out.startsWith(QStringLiteral("9h 0m 0s 0ms (0)\tResults key: the DEMONSTRATION key")));
-    const Finished results = runToEnd(kTool, {"decode", path("data/" + kept[0]), "--key", demoPrivateKeyPath(), "--results"});
+    const ProgramOutput results = runToEnd(kTool, {"decode", path("data/" + kept[0]), "--key", demoPrivateKeyPath(), "--results"});
     EXPECT_TRUE(results.out.startsWith(QStringLiteral("WelcomeScreen\tDate\t"))) << results.out.toStdString();
 
     // Cut inside its last record, the decoder gives what is whole and says where it ends.
     const QByteArray whole = readFile(path("data/" + kept[0]));
     writeFile(path("cut.pmj"), whole.left(whole.size() - 3));
-    const Finished cut = runToEnd(kTool, {"decode", path("cut.pmj"), "--key", demoPrivateKeyPath()});
+    const ProgramOutput cut = runToEnd(kTool, {"decode", path("cut.pmj"), "--key", demoPrivateKeyPath()});
     EXPECT_EQ(cut.status, 3);
     EXPECT_TRUE(cut.errors.contains(QStringLiteral("ends early, in the middle of a record"))) << cut.errors.toStdString();
     EXPECT_TRUE(decoded.out.startsWith(cut.out));
@@ -182,7 +170,7 @@ TEST_F(Station, ABatteryGoingRoundStepsThatTakeNoTimeStopsWithAMessage) {
     writeFile(path("circle/battery.yaml"), "edition: Circle\nTag: 1\ncomponents:\n"
                                            "  - {name: WelcomeScreen, class: TQInfo, SkipThis: true, NextFrame: Other}\n"
                                            "  - {name: Other, class: TQInfo, SkipThis: true, NextFrame: WelcomeScreen}\n");
-    const Finished r = runToEnd(kProgram, {"--headless", "--battery", path("circle"), "--data-dir", path("data")});
+    const ProgramOutput r = runToEnd(kProgram, {"--headless", "--battery", path("circle"), "--data-dir", path("data")});
     EXPECT_EQ(r.status, 3);
     EXPECT_TRUE(r.errors.contains(QStringLiteral("the battery goes round steps that take no time"))) << r.errors.toStdString();
 }
@@ -199,7 +187,7 @@ TEST_F(Station, TimesBeyondWhatTheProgramCanCountAreRefused) {
         {{"--run-for", "nan"}, QStringLiteral("--run-for takes a number of seconds")},
     };
     for (const auto& c : cases) {
-        const Finished r = runToEnd(kProgram, headless("tour", path("data")) + c.args);
+        const ProgramOutput r = runToEnd(kProgram, headless("tour", path("data")) + c.args);
         EXPECT_EQ(r.status, 2) << c.args.join(' ').toStdString();
         EXPECT_TRUE(r.errors.contains(c.says)) << r.errors.toStdString();
     }

@@ -5,6 +5,7 @@
 #include "results/keylayout.h"
 #include "results/textcodec.h"
 #include "support/hostfixture.h"
+#include "support/programrun.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,8 +16,8 @@
 
 namespace {
 
-const QString kProgram = QStringLiteral(TESSIVOLTA_BINARY_DIR "/src/app/tessivolta");
-const QString kTool = QStringLiteral(TESSIVOLTA_BINARY_DIR "/tools/tessivolta-tool");
+const QString kProgram = kStationProgram;
+const QString kTool = kToolProgram;
 const QString kBattery = QStringLiteral(TESSIVOLTA_SOURCE_DIR "/test/app/data/supervised");
 
 QByteArray readFile(const QString& path) {

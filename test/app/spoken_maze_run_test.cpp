@@ -3,6 +3,7 @@
 // left in the data folder, the recognition answers are results, and nothing goes wrong.
 
 #include "support/hostfixture.h"
+#include "support/programrun.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,14 +13,6 @@
 #include <sndfile.h>
 
 namespace {
-
-QStringList readLines(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-    return lines;
-}
 
 class FullBatteryRun : public ::testing::Test {
 protected:
@@ -33,7 +26,7 @@ protected:
         data = work.filePath(QStringLiteral("data"));
         QDir().mkpath(data);
         QProcess p;
-        p.start(QStringLiteral(TESSIVOLTA_BINARY_DIR "/src/app/tessivolta"),
+        p.start(kStationProgram,
                 {QStringLiteral("--headless"), QStringLiteral("--battery"), QStringLiteral(TESSIVOLTA_SOURCE_DIR "/battery"),
                  QStringLiteral("--config"), QStringLiteral(TESSIVOLTA_SOURCE_DIR "/test/app/data/supervised/station.ini"),
                  QStringLiteral("--edition"), QStringLiteral("TControlFormBase"), QStringLiteral("--data-dir"), data,

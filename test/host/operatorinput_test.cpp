@@ -23,6 +23,7 @@ public:
         ++stops;
         TQFrame::Stop();
     }
+    using TQFrame::Finish;
     int runs = 0;
     int stops = 0;
 };
@@ -183,6 +184,40 @@ TEST_F(OperatorTest, PauseStopsTheStepAndShowsThePauseScreen) {
     EXPECT_EQ(pauseScreen->runs, 1);
     EXPECT_EQ(host().returnStackDepth(), 1);
     EXPECT_EQ(returned, 0);
+}
+
+TEST_F(OperatorTest, AJumpTakesTheStoppedStepsMessageOffTheScreenForGood) {
+    // A message before the step's own screen and one after it, with the next step waiting: the
+    // jump ends either at once, and when its time would have run out nothing happens: the
+    // stopped step does not go on, the next step is not entered, the entry keeps its sound.
+    build(0);
+    openSession();
+    auto* message = add<TQFlash>(QStringLiteral("Loading"));
+    message->setProperty("Timeout", 500);
+    message->setProperty("SoundFile", QStringLiteral("Sounds\\Wait.wav"));
+    entries[3]->setProperty("SoundFile", QStringLiteral("Sounds\\Entry.wav"));
+    running->setIntro(message);
+    running->setFarewell(message);
+    running->setNextFrame(entries[5]);
+    for (const bool afterTheScreen : {false, true}) {
+        running->runs = 0;
+        start(running);
+        if (afterTheScreen) {
+            advance(600);
+            ASSERT_EQ(running->runs, 1);
+            running->Finish();
+        }
+        advance(100);
+        ASSERT_TRUE(screen().flash.visible) << afterTheScreen;
+        input->keyReleased(QStringLiteral("3"));
+        EXPECT_FALSE(screen().flash.visible) << afterTheScreen;
+        takeLog();
+        advance(2000);
+        EXPECT_EQ(running->runs, afterTheScreen ? 1 : 0);
+        EXPECT_EQ(entries[5]->runs, 0) << afterTheScreen;
+        EXPECT_EQ(host().currentFrame(), entries[3]);
+        EXPECT_EQ(takeLog().filter(QStringLiteral("StopPlay")), QStringList()) << afterTheScreen;
+    }
 }
 
 TEST_F(OperatorTest, CtrlF1EndsAnOpenAdministrationOnlyAfterAYes) {

@@ -24,6 +24,28 @@ inline QStringList readLines(const QString& path) {
     return lines;
 }
 
+// The station program and its tool, as built.
+inline const QString kStationProgram = QStringLiteral(TESSIVOLTA_BINARY_DIR "/src/app/tessivolta");
+inline const QString kToolProgram = QStringLiteral(TESSIVOLTA_BINARY_DIR "/tools/tessivolta-tool");
+
+// What a program run to its end printed, and its status (-1 when it crashed or hung).
+struct ProgramOutput {
+    int status = -1;
+    QString out, errors;
+};
+
+inline ProgramOutput runToEnd(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished();
+        return {-1, QString(), program + QStringLiteral(" did not finish")};
+    }
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
 // Runs `tessivolta --headless ARGS` with its log and results written into `workDir`; `input`,
 // when not null, is the scripted input (written to a file there).
 inline ProgramRun runHeadless(QStringList args, const QString& workDir, const QString& input = QString()) {
@@ -40,7 +62,7 @@ inline ProgramRun runHeadless(QStringList args, const QString& workDir, const QS
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
     env.insert(QStringLiteral("LANG"), QStringLiteral("C"));
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(TESSIVOLTA_BINARY_DIR "/src/app/tessivolta"), args);
+    p.start(kStationProgram, args);
     ProgramRun r;
     if (!p.waitForFinished(120000)) {
         p.kill();
