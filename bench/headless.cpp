@@ -120,7 +120,9 @@ int main(int argc, char** argv) {
         f.open(QIODevice::WriteOnly);
         f.write("dialog TIniForm ok edSubject=S7 lbVersion=2\n");
     }
-    const QStringList editions{QStringLiteral("TControlFormBase"), QStringLiteral("TControlFormTour")};
+    // The full battery first: the speed row runs it.
+    const QStringList editions{QStringLiteral("TControlFormBase"), QStringLiteral("TControlFormCore"), QStringLiteral("TControlFormStal"),
+                               QStringLiteral("TControlFormDemo"), QStringLiteral("TControlFormDemoOnly")};
 
     bench::print(QStringLiteral("Headless speed: the full base edition, start to end, random subject; best and "
                                 "median of %1 runs")

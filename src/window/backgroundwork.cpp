@@ -1,4 +1,5 @@
 #include "backgroundwork.h"
+#include "modal.h"
 
 #include "sessionforms.h"
 
@@ -12,7 +13,7 @@ void runBehindWaitWindow(TWaitWindow& window, const QString& text, std::function
     thread->start(QThread::LowPriority);
     // The wait window cannot be closed by the operator while the work runs.
     window.setWindowFlag(Qt::WindowCloseButtonHint, false);
-    while (!thread->isFinished()) window.exec();
+    while (!thread->isFinished()) runModal(window);
     thread->wait();
     delete thread;
 }

@@ -1,4 +1,5 @@
 #include "navigationforms.h"
+#include "modal.h"
 
 #include "engine/dialogs.h"
 
@@ -84,7 +85,7 @@ NavigationForm* NavigationForm::create(const QString& formClass, const std::func
 }
 
 int NavigationForm::ask() {
-    const int r = exec();
+    const int r = runModal(*this);
     return r == QDialog::Rejected ? modal::Cancel : r;
 }
 

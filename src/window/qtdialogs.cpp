@@ -1,4 +1,5 @@
 #include "qtdialogs.h"
+#include "modal.h"
 
 #include "navigationforms.h"
 #include "passwordform.h"
@@ -28,7 +29,7 @@ MessageAnswer QtDialogs::message(const QString& text, const QString& caption, Me
     case MessageButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
     case MessageButtons::YesNoCancel: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel); break;
     }
-    switch (box.exec()) {
+    switch (runModal(box)) {
     case QMessageBox::Ok: return MessageAnswer::Ok;
     case QMessageBox::Yes: return MessageAnswer::Yes;
     case QMessageBox::No: return MessageAnswer::No;
@@ -41,7 +42,7 @@ int QtDialogs::showForm(const QString& formClass, QMap<QString, QString>& fields
     if (formClass == QLatin1String("TFinalFrm")) return TFinalFrm(parent_).ask(fields);
     if (formClass == QLatin1String("TPassForm")) {
         TPassForm form(fields.value(QStringLiteral("OperatorPassword")), parent_);
-        const int r = form.exec();
+        const int r = runModal(form);
         fields[QStringLiteral("Password")] = form.typedText();
         return r == QDialog::Accepted ? modal::Ok : modal::Cancel;
     }

@@ -1,4 +1,5 @@
 #include "sessionforms.h"
+#include "modal.h"
 
 #include "results/sessionforms.h"
 
@@ -46,7 +47,7 @@ int TIniForm::ask(QMap<QString, QString>& fields) {
     const int index = int(sessionforms::sessionNumbers().indexOf(fields.value(QStringLiteral("lbVersion"))));
     lbVersion_->setCurrentIndex(index);
     edSubject_->setFocus();
-    if (exec() != QDialog::Accepted) return 2;
+    if (runModal(*this) != QDialog::Accepted) return 2;
     fields[QStringLiteral("edSubject")] = edSubject_->text();
     fields[QStringLiteral("lbVersion")] = lbVersion_->currentText();
     return 1;
@@ -112,7 +113,7 @@ int TFinalFrm::ask(QMap<QString, QString>& fields) {
     excuses_->setVisible(count > 0);
     resize(width(), std::max(sizeHint().height(), fields.value(QStringLiteral("Height")).toInt()));
     if (parentWidget()) move(parentWidget()->geometry().center() - rect().center());
-    if (exec() != QDialog::Accepted) return 2;
+    if (runModal(*this) != QDialog::Accepted) return 2;
     fields[QStringLiteral("edFileName")] = edFileName_->text();
     fields[QStringLiteral("edComments")] = edComments_->text();
     fields[QStringLiteral("edID")] = edID_->text();
@@ -129,7 +130,7 @@ void TFinalFrm::bnBrowseClick() {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("PMB"));
     dialog.selectFile(name + QLatin1Char('.') + suffix);
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+    if (runModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
         edFileName_->setText(QDir::toNativeSeparators(dialog.selectedFiles().first()));
 }
 

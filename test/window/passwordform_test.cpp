@@ -3,6 +3,7 @@
 // station's dialogs handing the typed text back.
 
 #include "engine/dialogs.h"
+#include "support/showndialog.h"
 #include "window/passwordform.h"
 #include "window/qtdialogs.h"
 
@@ -77,7 +78,7 @@ TEST(PasswordForm, StationDialogsShowItModallyAndReturnTheTypedText) {
     for (const auto& [typed, expected] : {std::pair{"jxd", modal::Ok}, std::pair{"abc", modal::Cancel}}) {
         QString seen;
         QTimer::singleShot(0, [&seen, typed = QString::fromLatin1(typed)] {
-            auto* form = qobject_cast<TPassForm*>(QApplication::activeModalWidget());
+            auto* form = qobject_cast<TPassForm*>(shownDialog());
             if (!form) return;
             seen = form->windowTitle();
             QTest::keyClicks(field(*form), typed);

@@ -2,6 +2,7 @@
 // one row per restarted test and hands the operator's answers back through the station's
 // dialogs; work behind the wait window runs off the interface thread.
 
+#include "support/showndialog.h"
 #include "window/backgroundwork.h"
 #include "window/qtdialogs.h"
 #include "window/sessionforms.h"
@@ -23,7 +24,7 @@ namespace {
 // Runs `act` on the modal dialog as soon as it is shown.
 void whenShown(std::function<void(QDialog&)> act) {
     QTimer::singleShot(0, [act = std::move(act)] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        auto* dialog = shownDialog();
         ASSERT_TRUE(dialog);
         act(*dialog);
     });
