@@ -107,7 +107,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     QTemporaryDir work;
-    // A supervised edition opens its session with the demonstration key and these answers.
+    // The operator opens a supervised session from the menu (Ctrl+F1) with these answers; the
+    // results go out with the demonstration key.
     const QString config = work.filePath(QStringLiteral("station.ini"));
     {
         QFile f(config);
@@ -118,7 +119,7 @@ int main(int argc, char** argv) {
     {
         QFile f(input);
         f.open(QIODevice::WriteOnly);
-        f.write("dialog TIniForm ok edSubject=S7 lbVersion=2\n");
+        f.write("50 key Ctrl+F1\ndialog TIniForm ok edSubject=S7 lbVersion=2\n");
     }
     // The full battery first: the speed row runs it.
     const QStringList editions{QStringLiteral("TControlFormBase"), QStringLiteral("TControlFormCore"), QStringLiteral("TControlFormStal"),

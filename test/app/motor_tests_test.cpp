@@ -73,7 +73,7 @@ TEST_P(BaseEditionGroup, RunsFromTheTitleToTheScoredTestWithARandomSubject) {
     const ProgramRun r = run({"--battery", TESSIVOLTA_SOURCE_DIR "/battery", "--edition", "TControlFormBase", "--config",
                               TESSIVOLTA_SOURCE_DIR "/test/app/data/supervised/station.ini", "--subject",
                        QStringLiteral("random:%1").arg(g.seed), "--run-for", "1200"},
-                      QStringLiteral("dialog TIniForm ok edSubject=R1 lbVersion=1\n1000 key %1\n").arg(QString::fromLatin1(g.key)));
+                      QStringLiteral("50 key Ctrl+F1\ndialog TIniForm ok edSubject=R1 lbVersion=1\n1000 key %1\n").arg(QString::fromLatin1(g.key)));
     ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
     const QStringList entered = framesEntered(r.log);
     qsizetype from = 0;

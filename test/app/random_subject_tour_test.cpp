@@ -1,5 +1,5 @@
-// The station's full battery run headless from its welcome screen, in a supervised session,
-// by a subject who taps at random: every step of the word recognition and effort check groups
+// The station's full battery run headless in a supervised session opened from the menu, by a
+// subject who taps at random: every step of the word recognition and effort check groups
 // is entered in order, each scored test writes its results, and the log holds no error.
 
 #include "headlessprogram.h"
@@ -13,7 +13,7 @@ TEST_F(RandomSubjectTour, AnswerButtonTestsRunFromTitleToScoredTestWithoutErrors
                              QStringLiteral("TControlFormBase"), QStringLiteral("--subject"), QStringLiteral("random:1"),
                              QStringLiteral("--run-for"), QStringLiteral("3600"), QStringLiteral("--config"),
                              QStringLiteral(TESSIVOLTA_SOURCE_DIR "/test/app/data/supervised/station.ini")},
-                            QStringLiteral("dialog TIniForm ok edSubject=R1 lbVersion=1\n"));
+                            QStringLiteral("50 key Ctrl+F1\ndialog TIniForm ok edSubject=R1 lbVersion=1\n"));
     EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
     QStringList entered;
     for (const QString& line : r.log) {

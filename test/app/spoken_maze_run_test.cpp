@@ -21,7 +21,7 @@ protected:
         QFile f(input);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         // The session's subject and form.
-        f.write("dialog TIniForm ok edSubject=S7 lbVersion=1\n");
+        f.write("50 key Ctrl+F1\ndialog TIniForm ok edSubject=S7 lbVersion=1\n");
         f.close();
         data = work.filePath(QStringLiteral("data"));
         QDir().mkpath(data);

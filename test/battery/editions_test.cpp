@@ -61,6 +61,16 @@ TEST(StationEditions, CoreNamesTheEndOfTheSessionGoToEnd) {
     // The rest of the menu is the full battery's.
     EXPECT_EQ(menu->NameAt(0), QStringLiteral("Start Administration"));
     EXPECT_EQ(menu->NameAt(9), QStringLiteral("Number Selection Test"));
+    // Its welcome screen, like the full battery's, starts the diagnostic run over the tests
+    // from tapping on; a session is opened from the menu's first entry.
+    for (const char* edition : {"TControlFormBase", "TControlFormCore"}) {
+        auto form = loadStation(edition);
+        ASSERT_TRUE(form);
+        EXPECT_EQ(refName(prop(*form, "WelcomeScreen", "NextFrame")), QStringLiteral("Debugger")) << edition;
+        EXPECT_EQ(refName(prop(*form, "Debugger", "Subject")), QStringLiteral("TAPtitle")) << edition;
+        EXPECT_EQ(refName(QVariant::fromValue(qobject_cast<TQAdmin*>(form->Administration())->FrameAt(0))), QStringLiteral("TestWelcome"))
+            << edition;
+    }
 }
 
 TEST(StationEditions, StalRunsFourteenTestsWithoutNumberSelectionThenTheQuestionnaire) {
