@@ -132,7 +132,7 @@ TEST_F(StudyReport, EveryResultsLineOnceAndTheSummaryFromTheLinesItCameFrom) {
                                                         "1000 touch 50 75\n3000 touch 50 75\n4000 touch 50 75\n");
     // The station's full battery, given the virtual time to run from its start to its end.
     runSession(path("study/b"), QStringLiteral(TESSIVOLTA_SOURCE_DIR "/battery"), "TControlFormBase",
-               "50 key Ctrl+F1\ndialog TIniForm ok edSubject=S7 lbVersion=1\n", {"--subject", "random:11", "--run-for", "3600"});
+               "50 key Ctrl+F1\ndialog TIniForm ok edSubject=S7 lbVersion=1\n", {"--subject", "random:11", "--run-for", "7200"});
     QDir().mkpath(path("study/c"));
     writeEncoded(path("study/c/results-CD, 3-1.pmtxt"), kScored);
     writeEncoded(path("study/c/testlog-CD, 3-1.txt"), kScoredLog);

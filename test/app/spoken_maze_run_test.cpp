@@ -83,7 +83,7 @@ TEST_F(FullBatteryRun, SpokenAnswersAndTheMazeRunFromTitleToEnd) {
 
     // Every recording the blocks make, as a WAV file in the data folder.
     for (const char* name : {"rec1.wav", "rec2.wav", "rec3.wav", "rec4.wav", "rec5.wav", "rec6.wav", "rec7.wav",
-                             "RecFACE.wav", "RecLEMON.wav", "RecS.wav", "RecA.wav", "RecF.wav", "RecAnm.wav"}) {
+                             "RecFACE.wav", "RecMOTHER.wav", "RecS.wav", "RecA.wav", "RecF.wav", "RecAnm.wav"}) {
         EXPECT_TRUE(recorded(QLatin1String(name))) << name;
         EXPECT_EQ(log.filter(QStringLiteral("Recording saved: \"%1\".").arg(QLatin1String(name))).size(), 1) << name;
     }

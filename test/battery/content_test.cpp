@@ -1,8 +1,10 @@
-// Every sound, video and picture the station's own battery names is there after set-up, and
-// every edition in the battery folder loads.
+// Every sound, video and picture the station's own battery names is there after set-up, every
+// edition in the battery folder loads, and every spoken answer its editions record goes into
+// the session's package.
 
 #include "battery/loader.h"
 #include "host/fileresolver.h"
+#include "results/package.h"
 #include "support/hostfixture.h"
 
 #include <QDir>
@@ -10,17 +12,26 @@
 
 namespace {
 
-TEST(StationBattery, EveryEditionLoadsAndEveryNamedFileExists) {
-    const QString folder = QStringLiteral(TESSIVOLTA_SOURCE_DIR "/battery");
+const QString kStation = QStringLiteral(TESSIVOLTA_SOURCE_DIR "/battery");
+
+// The editions described in the station's battery folder.
+QStringList stationEditions() {
+    const QString& folder = kStation;
     QStringList editions;
     for (const QString& file : QDir(folder).entryList({QStringLiteral("*.yaml")}, QDir::Files)) {
         QFile f(QDir(folder).filePath(file));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
         const QString text = QString::fromUtf8(f.readAll());
         const int at = text.indexOf(QStringLiteral("\nedition: "));
         if (text.startsWith(QStringLiteral("edition: ")) || at >= 0)
             editions << text.mid(text.startsWith(QStringLiteral("edition: ")) ? 9 : at + 10).section(QLatin1Char('\n'), 0, 0).trimmed();
     }
+    return editions;
+}
+
+TEST(StationBattery, EveryEditionLoadsAndEveryNamedFileExists) {
+    const QString& folder = kStation;
+    const QStringList editions = stationEditions();
     ASSERT_FALSE(editions.isEmpty());
     const FileResolver resolver(QStringLiteral("/nonexistent-data-folder"), folder);
     QStringList missing;
@@ -42,6 +53,33 @@ TEST(StationBattery, EveryEditionLoadsAndEveryNamedFileExists) {
     }
     missing.removeDuplicates();
     EXPECT_TRUE(missing.isEmpty()) << "run ./do setup; not generated:\n" << missing.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(StationBattery, EverySpokenAnswerTheEditionsRecordGoesIntoTheSessionsPackage) {
+    // The readings of the delayed recall's words and the fluency recordings; the microphone
+    // check's recording is only a check and stays on the station.
+    QStringList recorded, left;
+    for (const QString& edition : stationEditions()) {
+        LoadError error;
+        auto form = BatteryLoader(batteryClasses()).load(kStation, edition, error);
+        ASSERT_TRUE(form) << error.toString().toStdString();
+        for (QObject* component : form->children()) {
+            const QByteArray cls(component->metaObject()->className());
+            if (cls == "TQRecall3") {
+                for (const QString& word : component->property("WordsAll").toStringList()) {
+                    if (word.isEmpty()) break;
+                    recorded << QStringLiteral("Rec%1.wav").arg(word);
+                }
+            } else if (cls == "TQPlainRecording") {
+                recorded << component->property("RecordingFile").toString();
+            }
+        }
+    }
+    recorded.removeDuplicates();
+    ASSERT_GE(recorded.size(), 4 + 2 * 24);  // four fluency files, two delayed versions of 24 words
+    for (const QString& file : recorded)
+        if (!package::transmissionList().contains(file, Qt::CaseInsensitive)) left << file;
+    EXPECT_EQ(left, QStringList()) << "recorded but never packed";
 }
 
 }  // namespace
