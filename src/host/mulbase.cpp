@@ -538,6 +538,7 @@ bool MulBase::StartSession() {
         openJournal();
         if (isDemonstrationKey(services_.resultsPublicKey)) Log(demonstrationKeyNotice());
         for (const QString& note : std::exchange(recoveryNotes_, {})) Log(note);
+        keepEarlierRecordings();
     }
     // Every session's files get their own key and IV; should the random source fail here,
     // the encoder tries again before the first file and reports it if it fails there too.
@@ -627,18 +628,47 @@ void MulBase::writeSessionFiles() {
     if (!files.allSaved()) unsavedSessions_.push_back(std::move(files));
 }
 
-void MulBase::keepEarlierSessionFiles() {
-    const QDir data(services_.dataDir);
-    const QString results = data.filePath(QLatin1String(SessionFiles::ResultsFileName));
-    const QString log = data.filePath(QLatin1String(SessionFiles::LogFileName));
-    if (!QFileInfo::exists(results) && !QFileInfo::exists(log)) return;
+QString MulBase::earlierSessionMarker() const {
     QString marker;
-    if (QFile owner(data.filePath(QStringLiteral("session.txt"))); owner.open(QIODevice::ReadOnly))
+    if (QFile owner(QDir(services_.dataDir).filePath(QStringLiteral("session.txt"))); owner.open(QIODevice::ReadOnly))
         marker = QString::fromLocal8Bit(owner.read(255));
     if (marker.isEmpty()) marker = QStringLiteral("earlier");
     // The marker as typed may hold characters no file name should.
     for (QChar& c : marker)
         if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control) c = QLatin1Char('_');
+    return marker;
+}
+
+void MulBase::keepEarlierRecordings() {
+    const QDir data(services_.dataDir);
+    QStringList found;
+    for (const QString& name : package::transmissionList())
+        if (name.endsWith(QLatin1String(".wav")))
+            if (const std::optional<QString> path = existingFile(name); path && QFileInfo(*path).dir() == data) found << *path;
+    if (found.isEmpty()) return;
+    const QString marker = earlierSessionMarker();
+    QString folder = data.filePath(QStringLiteral("recordings-%1").arg(marker));
+    for (int n = 2; QFileInfo::exists(folder); ++n) folder = data.filePath(QStringLiteral("recordings-%1 (%2)").arg(marker).arg(n));
+    if (!QDir().mkdir(folder)) {
+        Log(QStringLiteral("The earlier session's recordings could not be kept: the folder %1 cannot be made.").arg(folder));
+        return;
+    }
+    int kept = 0;
+    for (const QString& path : found) {
+        if (QFile::rename(path, QDir(folder).filePath(QFileInfo(path).fileName())))
+            ++kept;
+        else
+            Log(QStringLiteral("The earlier session's recording %1 could not be kept in %2.").arg(path, folder));
+    }
+    Log(QStringLiteral("%1 recordings of the earlier session kept in \"%2\".").arg(kept).arg(folder));
+}
+
+void MulBase::keepEarlierSessionFiles() {
+    const QDir data(services_.dataDir);
+    const QString results = data.filePath(QLatin1String(SessionFiles::ResultsFileName));
+    const QString log = data.filePath(QLatin1String(SessionFiles::LogFileName));
+    if (!QFileInfo::exists(results) && !QFileInfo::exists(log)) return;
+    const QString marker = earlierSessionMarker();
     QString tag = QLatin1Char('-') + marker;
     for (int n = 2; QFileInfo::exists(data.filePath(QStringLiteral("results%1.pmtxt").arg(tag))) ||
                     QFileInfo::exists(data.filePath(QStringLiteral("testlog%1.txt").arg(tag)));

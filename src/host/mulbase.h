@@ -293,6 +293,13 @@ private:
     // "results-<marker>.pmtxt" and "testlog-<marker>.txt" (the marker of the session that
     // wrote them, kept in "session.txt"), so no session's files are ever replaced.
     void keepEarlierSessionFiles();
+    // When a session opens, the spoken answers still in the data folder (the recordings a
+    // package takes) belong to the session before: they are moved into
+    // "recordings-<marker>/", so this session's steps never record over them.
+    void keepEarlierRecordings();
+    // The marker of the session that wrote the data folder's files last, fit for a file
+    // name ("earlier" when none is known).
+    QString earlierSessionMarker() const;
     QString packageFolder() const;
     ErrorOr<void> writePackage(const QString& path);
     QString sessionMarker_;

@@ -53,9 +53,10 @@ TEST_F(UploadEndToEnd, EncodedFilesReachTheSubjectsFolderThenTheNextSessionSaves
     FtpServer server;
     ASSERT_TRUE(server.started()) << server.error().toStdString();
     station("127.0.0.1", server.port());
-    writeSilentWav(data("rec1.wav"), 800);
 
     const QString log = runSession("dialog TIniForm ok edSubject=\"AB 12\" lbVersion=2\nmessage cancel");
+    // The session's spoken answer, as its recording step leaves it in the data folder.
+    writeSilentWav(data("rec1.wav"), 800);
     EXPECT_TRUE(log.contains("Upload: Success: results.pmtxt")) << log.toStdString();
     const QByteArray results = readFile(data("results.pmtxt"));
     ASSERT_FALSE(results.isEmpty());
@@ -71,6 +72,9 @@ TEST_F(UploadEndToEnd, EncodedFilesReachTheSubjectsFolderThenTheNextSessionSaves
     QStringList names;
     for (const QString& line : listing.split('\n', Qt::SkipEmptyParts)) names << line.section('\t', 0, 0);
     EXPECT_EQ(names, (QStringList{"results.pmtxt", "debrief.txt", "testlog.txt", "rec1.mp3"}));
+    // Packed, the recording then moved aside for the new session.
+    EXPECT_TRUE(QFile::exists(data("recordings-AB 12-2/rec1.wav")));
+    EXPECT_FALSE(QFile::exists(data("rec1.wav")));
     EXPECT_EQ(readFile(out("unpacked/results.pmtxt")), results);  // the saved session's, not the new one's
     EXPECT_EQ(readFile(out("unpacked/debrief.txt")),
               "SavedAs\t\"" + packagePath.toUtf8() + "\"\nComments\t\"all fine\"\nOperatorID\tOP1\nTestsRestarted\t0\n");

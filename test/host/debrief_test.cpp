@@ -161,3 +161,32 @@ TEST_F(DebriefTest, EarlierSessionsFilesAreKeptUnderTheirSubjectAndSession) {
     EXPECT_EQ(QDir(dataDir()).entryList({"results*.pmtxt"}, QDir::Files, QDir::Name),
               (QStringList{"results-S7-1.pmtxt", "results-S8-2.pmtxt", "results.pmtxt"}));
 }
+
+TEST_F(DebriefTest, AnEarlierSessionsRecordingsAreKeptBeforeTheNextSessionRecords) {
+    session("S7", "1");
+    writeSilentWav(dataPath("rec1.wav"), 300);
+    writeSilentWav(dataPath("RecFACE.wav"), 200);
+    writeSilentWav(dataPath("RecTest.wav"), 100);  // the microphone check: not a spoken answer
+    const QByteArray first = readFile(dataPath("rec1.wav")), face = readFile(dataPath("RecFACE.wav"));
+    answerMessage(MessageAnswer::No);
+    session("S8", "2");
+    writeSilentWav(dataPath("rec1.wav"), 500);
+    const QByteArray second = readFile(dataPath("rec1.wav"));
+    answerMessage(MessageAnswer::No);
+    session("S9", "1");
+
+    auto files = [this](const char* folder) {
+        QStringList names = QDir(dataPath(folder)).entryList(QDir::Files);
+        names.sort();
+        return names;
+    };
+    EXPECT_EQ(files("recordings-S7-1"), (QStringList{"RecFACE.wav", "rec1.wav"}));
+    EXPECT_EQ(readFile(dataPath("recordings-S7-1/rec1.wav")), first);
+    EXPECT_EQ(readFile(dataPath("recordings-S7-1/RecFACE.wav")), face);
+    EXPECT_EQ(files("recordings-S8-2"), QStringList{"rec1.wav"});
+    EXPECT_EQ(readFile(dataPath("recordings-S8-2/rec1.wav")), second);
+    EXPECT_FALSE(QFile::exists(dataPath("rec1.wav")));
+    EXPECT_TRUE(QFile::exists(dataPath("RecTest.wav")));
+    // The session's log says where they went.
+    EXPECT_FALSE(decodedLines(dataPath("testlog-S8-2.txt")).filter("recordings of the earlier session kept in").isEmpty());
+}
