@@ -196,7 +196,7 @@ int main(int argc, char** argv) {
             }
             const bench::Summary t = bench::Summary::of(seconds);
             bench::print(QStringLiteral("  %1 %2 %3 s (min %4)  peak %5 MB  exit %6   [%7]")
-                             .arg(edition, -18)
+                             .arg(edition, -20)
                              .arg(headless ? QStringLiteral("headless") : QStringLiteral("window"), -9)
                              .arg(t.p50, 6, 'f', 3)
                              .arg(t.min, 0, 'f', 3)
