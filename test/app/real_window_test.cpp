@@ -64,3 +64,48 @@ TEST(RealWindow, FullScreenWindowShowsWhatTheHeadlessRunDescribes) {
 }
 
 }  // namespace
+
+namespace {
+
+// How many pixels of `image` are within `tolerance` of `colour` in each channel.
+qint64 pixelsLike(const QImage& image, QColor colour, int tolerance) {
+    qint64 n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c(image.pixel(x, y));
+            if (std::abs(c.red() - colour.red()) <= tolerance && std::abs(c.green() - colour.green()) <= tolerance &&
+                std::abs(c.blue() - colour.blue()) <= tolerance)
+                ++n;
+        }
+    return n;
+}
+
+TEST(RealWindow, TheDemonstrationStationsDialogIsDrawnOverTheFullScreenWindow) {
+    // Under the X server's kiosk window manager, a dialog over the full-screen window once
+    // traded the focus with it for ever and was never drawn.
+    const QString display = qEnvironmentVariable("TESSIVOLTA_DISPLAY");
+    if (display.isEmpty()) GTEST_SKIP() << "no X server for this test (./do test starts one and sets TESSIVOLTA_DISPLAY)";
+    QTemporaryDir work;
+    const QString station = QStringLiteral(TESSIVOLTA_SOURCE_DIR "/battery");
+    const QString shot = work.filePath(QStringLiteral("dialog.png"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QString errors;
+    ASSERT_EQ(run({QStringLiteral("--battery"), station, QStringLiteral("--data-dir"), work.path(), QStringLiteral("--screenshot"),
+                   QStringLiteral("2500:") + shot, QStringLiteral("--run-for"), QStringLiteral("3")},
+                  env, errors),
+              0)
+        << errors.toStdString();
+    const QImage screen = QImage(shot).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(screen.isNull()) << errors.toStdString();
+    // The dialog's background picture and its demonstration picture are on the screen.
+    const QImage background(station + QStringLiteral("/Pictures/DialogBackground.jpg"));
+    const QImage demonstration(station + QStringLiteral("/Pictures/DemoButton.jpg"));
+    ASSERT_FALSE(background.isNull());
+    ASSERT_FALSE(demonstration.isNull());
+    EXPECT_GT(pixelsLike(screen, background.pixel(5, 5), 8), background.width() * background.height() / 2);
+    EXPECT_GT(pixelsLike(screen, demonstration.pixel(5, 5), 8), demonstration.width() * demonstration.height() / 2);
+}
+
+}  // namespace
