@@ -164,16 +164,20 @@ cmd_check() {
     [ "$seconds" -gt 0 ] || break
     local corpus=$fuzz/corpus-$fuzzer
     mkdir -p "$corpus"
-    local before
-    before=$(ls "$fuzz/crashes" | wc -l)
+    local before slowBefore
+    before=$(ls "$fuzz/crashes" | grep -vc -- '-slow-unit-' || true)
+    slowBefore=$(ls "$fuzz/crashes" | grep -c -- '-slow-unit-' || true)
     log "fuzzing: $fuzzer for $seconds s"
     "$check/test/fuzz/$fuzzer" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=4096 -print_final_stats=1 \
       -artifact_prefix="$fuzz/crashes/$fuzzer-" "$corpus" "${seeds[$fuzzer]}" >"$fuzz/$fuzzer.log" 2>&1 || status=1
-    local runs found
+    local runs found slow
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$fuzz/$fuzzer.log" | tail -1)
-    found=$(( $(ls "$fuzz/crashes" | wc -l) - before ))
-    log "$fuzzer: ${runs:-?} inputs tried, $found crashing inputs kept (log: $fuzz/$fuzzer.log)"
-    [ "$found" -eq 0 ] || status=1
+    found=$(( $(ls "$fuzz/crashes" | grep -vc -- '-slow-unit-' || true) - before ))
+    # An input that takes libFuzzer's slow-unit time (10 s) or more is kept too: a battery
+    # or script that holds the station up that long counts as a finding.
+    slow=$(( $(ls "$fuzz/crashes" | grep -c -- '-slow-unit-' || true) - slowBefore ))
+    log "$fuzzer: ${runs:-?} inputs tried, $found crashing and $slow slow inputs kept (log: $fuzz/$fuzzer.log)"
+    [ "$found" -eq 0 ] && [ "$slow" -eq 0 ] || status=1
   done
   return $status
 }

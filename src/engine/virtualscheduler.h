@@ -33,7 +33,7 @@ public:
     bool idle() const { return posted_.empty() && timers_.empty(); }
     // Calls run at one virtual moment before the scheduler gives up as stalled: a battery
     // going round steps that take no time would otherwise never let time move on.
-    static constexpr quint64 MaxCallsAtOneMoment = 5000;
+    static constexpr quint64 MaxCallsAtOneMoment = 500;
     // True once that happened; from then on nothing more runs.
     bool stalled() const { return stalled_; }
 

@@ -2,6 +2,7 @@
 // default input (the null audio device's sine source under ./do test): the WAV file it
 // leaves is as long as the step's recording time, within one device buffer.
 
+#include "support/displaylock.h"
 #include "support/hostfixture.h"
 #include "support/programrun.h"
 
@@ -32,6 +33,7 @@ components:
 TEST(RealWindowRecording, RecordsAsLongAsTheRecordingTime) {
     const QString display = qEnvironmentVariable("TESSIVOLTA_DISPLAY");
     if (display.isEmpty()) GTEST_SKIP() << "no X server for this test (./do test starts one and sets TESSIVOLTA_DISPLAY)";
+    const DisplayLock turn(display);
     if (qEnvironmentVariable("PULSE_SERVER").isEmpty()) GTEST_SKIP() << "no sound server (./do test starts a null one)";
     QTemporaryDir work;
     const QString battery = work.filePath(QStringLiteral("battery")), data = work.filePath(QStringLiteral("data"));

@@ -1,6 +1,7 @@
 // The real window under an X server shows the same pixels as a headless run of the same
 // battery at the same moment: both draw the one screen model with the same code.
 
+#include "support/displaylock.h"
 #include "support/hostfixture.h"
 #include "support/programrun.h"
 
@@ -27,6 +28,7 @@ int run(const QStringList& args, const QProcessEnvironment& env, QString& errors
 TEST(RealWindow, FullScreenWindowShowsWhatTheHeadlessRunDescribes) {
     const QString display = qEnvironmentVariable("TESSIVOLTA_DISPLAY");
     if (display.isEmpty()) GTEST_SKIP() << "no X server for this test (./do test starts one and sets TESSIVOLTA_DISPLAY)";
+    const DisplayLock turn(display);
     QTemporaryDir work;
     const QString battery = QStringLiteral(TESSIVOLTA_SOURCE_DIR "/test/app/data/tour");
     const QString real = work.filePath(QStringLiteral("real.png")), modelled = work.filePath(QStringLiteral("headless.png"));
@@ -85,6 +87,7 @@ TEST(RealWindow, TheDemonstrationStationsDialogIsDrawnOverTheFullScreenWindow) {
     // traded the focus with it for ever and was never drawn.
     const QString display = qEnvironmentVariable("TESSIVOLTA_DISPLAY");
     if (display.isEmpty()) GTEST_SKIP() << "no X server for this test (./do test starts one and sets TESSIVOLTA_DISPLAY)";
+    const DisplayLock turn(display);
     QTemporaryDir work;
     const QString station = QStringLiteral(TESSIVOLTA_SOURCE_DIR "/battery");
     const QString shot = work.filePath(QStringLiteral("dialog.png"));
