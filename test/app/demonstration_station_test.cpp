@@ -13,15 +13,6 @@ protected:
     RunResult runStation(const QString& input) {
         return run({QStringLiteral("--battery"), QStringLiteral(TESSIVOLTA_SOURCE_DIR "/battery")}, input);
     }
-    // The steps entered, in order.
-    static QStringList frames(const RunResult& r) {
-        QStringList out;
-        for (const QString& line : r.log) {
-            const qsizetype at = line.indexOf(QStringLiteral("Go to frame: \""));
-            if (at >= 0) out << line.mid(at + 14).chopped(2);
-        }
-        return out;
-    }
 };
 
 TEST_F(DemonstrationStation, TheTourRunsTwelveDemonstrationsAndComesBackToTheDialog) {
@@ -44,14 +35,14 @@ TEST_F(DemonstrationStation, TheTourRunsTwelveDemonstrationsAndComesBackToTheDia
         for (const char* step : item) expected << QString::fromLatin1(step);
     expected << QStringLiteral("WinControl") << QStringLiteral("PsychOnlyEnd") << QStringLiteral("BlackPicture")
              << QStringLiteral("WinControl");
-    EXPECT_EQ(frames(r), expected) << frames(r).join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(enteredSteps(r), expected) << enteredSteps(r).join(QLatin1Char(' ')).toStdString();
     for (const QString& line : r.log) EXPECT_FALSE(line.contains(QStringLiteral("Error"), Qt::CaseInsensitive)) << line.toStdString();
 }
 
 TEST_F(DemonstrationStation, ExitAtTheFirstDialogEndsWithStatusZero) {
     const RunResult r = runStation(QStringLiteral("dialog TQuorvatOnlyForm 2\ndialog TExitForm cancel\n"));
     EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
-    EXPECT_EQ(frames(r), (QStringList{QStringLiteral("TestWelcome"), QStringLiteral("WinControl")}));
+    EXPECT_EQ(enteredSteps(r), (QStringList{QStringLiteral("TestWelcome"), QStringLiteral("WinControl")}));
 }
 
 }  // namespace

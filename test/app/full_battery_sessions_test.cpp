@@ -75,14 +75,6 @@ protected:
                                          QStringLiteral(TESSIVOLTA_SOURCE_DIR "/test/app/data/supervised/station.ini")},
                    QStringLiteral("50 key Ctrl+F1\ndialog TIniForm ok edSubject=R1 lbVersion=1\n"));
     }
-    static QStringList entered(const RunResult& r) {
-        QStringList steps;
-        for (const QString& line : r.log) {
-            const qsizetype at = line.indexOf(QStringLiteral("Go to frame: \""));
-            if (at >= 0) steps << line.mid(at + 14).chopped(2);
-        }
-        return steps;
-    }
     // A file the station saved for the session (results.pmtxt, testlog.txt), decoded with the
     // results key.
     QStringList saved(const QString& file) {
@@ -103,7 +95,7 @@ TEST_P(FullBatterySession, EveryGroupInOrderToTheEndOfTheSession) {
     ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
     EXPECT_EQ(r.log.filter(QRegularExpression(QStringLiteral("Error(?!s = )|wasn't|not found|No session"))), QStringList());
 
-    const QStringList steps = entered(r);
+    const QStringList steps = enteredSteps(r);
     const QString trail = steps.join(QLatin1Char(' '));
     qsizetype from = steps.indexOf(QStringLiteral("TestWelcome"));
     ASSERT_GE(from, 0) << trail.toStdString();
@@ -131,7 +123,7 @@ TEST_P(FullBatterySession, WithEveryPracticePassedEachScoredTestIsSaved) {
                            .arg(QString::fromLatin1(s.sequencer));
     const RunResult r = runSession(stationBatteryWith(QStringLiteral("PracticeAlwaysPassed"), edition));
     ASSERT_EQ(r.exitCode, 0) << r.errors.toStdString();
-    const QStringList steps = entered(r);
+    const QStringList steps = enteredSteps(r);
     ASSERT_TRUE(steps.contains(QStringLiteral("TestFinished"))) << steps.join(QLatin1Char(' ')).toStdString();
 
     const QStringList results = saved(QStringLiteral("results.pmtxt"));

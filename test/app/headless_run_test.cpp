@@ -100,11 +100,7 @@ TEST_F(HeadlessProgram, SequenceGroupsRunFromTitleToScoredTestForARandomSubject)
                             QStringList{QStringLiteral("--subject"), QStringLiteral("random:12"), QStringLiteral("--run-for"), QStringLiteral("3600")});
     EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
     // Each group's steps, in this order (a practice may be repeated in between).
-    QStringList entered;
-    for (const QString& line : r.log) {
-        const qsizetype at = line.indexOf(QStringLiteral("Go to frame: \""));
-        if (at >= 0) entered << line.mid(at + 14).chopped(2);
-    }
+    const QStringList entered = enteredSteps(r);
     const QStringList steps{"TEtitle",   "TEdemo",     "TEprac",   "TEversion", "TEtest",     "SOVMtitle", "SOVMdemo",
                             "SOVMprac",  "SOVMversion", "SOVMtest", "VITtitle",  "VIT1demo",   "VIT1prac",  "VIT1version",
                             "VIT1test",  "VIT2demo",   "VIT2prac", "VIT2version", "VIT2test",  "WMemTitle", "WMemDemo",

@@ -14,6 +14,16 @@
 
 using RunResult = ProgramRun;
 
+// The steps a run entered, in order, as its session log names them ("Go to frame: ...").
+inline QStringList enteredSteps(const RunResult& r) {
+    QStringList steps;
+    for (const QString& line : r.log) {
+        const qsizetype at = line.indexOf(QStringLiteral("Go to frame: \""));
+        if (at >= 0) steps << line.mid(at + 14).chopped(2);
+    }
+    return steps;
+}
+
 class HeadlessProgram : public ::testing::Test {
 protected:
     RunResult run(const QStringList& args, const QString& input = QString()) {

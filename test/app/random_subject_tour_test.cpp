@@ -15,14 +15,12 @@ TEST_F(RandomSubjectTour, AnswerButtonTestsRunFromTitleToScoredTestWithoutErrors
                              QStringLiteral(TESSIVOLTA_SOURCE_DIR "/test/app/data/supervised/station.ini")},
                             QStringLiteral("50 key Ctrl+F1\ndialog TIniForm ok edSubject=R1 lbVersion=1\n"));
     EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
-    QStringList entered;
+    const QStringList entered = enteredSteps(r);
     for (const QString& line : r.log) {
         // Results echoed to the log ("SAT1test1.Errors = 3") are not errors of the run.
         static const QRegularExpression resultEcho(QStringLiteral("^\\w+\\.\\w+ = "));
         if (!resultEcho.match(line.section(QLatin1Char('\t'), 1)).hasMatch())
             EXPECT_FALSE(line.contains(QStringLiteral("Error"), Qt::CaseInsensitive)) << line.toStdString();
-        const qsizetype at = line.indexOf(QStringLiteral("Go to frame: \""));
-        if (at >= 0) entered << line.mid(at + 14).chopped(2);
     }
     auto inOrder = [&](const QStringList& steps) {
         qsizetype from = 0;

@@ -25,6 +25,15 @@ int run(const QStringList& args, const QProcessEnvironment& env, QString& errors
     return p.exitCode();
 }
 
+// The program's environment for a window on the test X server.
+QProcessEnvironment onTheDisplay(const QString& display) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    return env;
+}
+
 TEST(RealWindow, FullScreenWindowShowsWhatTheHeadlessRunDescribes) {
     const QString display = qEnvironmentVariable("TESSIVOLTA_DISPLAY");
     if (display.isEmpty()) GTEST_SKIP() << "no X server for this test (./do test starts one and sets TESSIVOLTA_DISPLAY)";
@@ -33,10 +42,7 @@ TEST(RealWindow, FullScreenWindowShowsWhatTheHeadlessRunDescribes) {
     const QString battery = QStringLiteral(TESSIVOLTA_SOURCE_DIR "/test/app/data/tour");
     const QString real = work.filePath(QStringLiteral("real.png")), modelled = work.filePath(QStringLiteral("headless.png"));
 
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    QProcessEnvironment env = onTheDisplay(display);
     QString errors;
     // The first screen waits 5 s for its button: 2.5 s in, both runs show it at rest.
     ASSERT_EQ(run({QStringLiteral("--battery"), battery, QStringLiteral("--data-dir"), work.path(), QStringLiteral("--screenshot"),
@@ -91,9 +97,7 @@ TEST(RealWindow, TheDemonstrationStationsDialogIsDrawnOverTheFullScreenWindow) {
     QTemporaryDir work;
     const QString station = QStringLiteral(TESSIVOLTA_SOURCE_DIR "/battery");
     const QString shot = work.filePath(QStringLiteral("dialog.png"));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    const QProcessEnvironment env = onTheDisplay(display);
     QString errors;
     ASSERT_EQ(run({QStringLiteral("--battery"), station, QStringLiteral("--data-dir"), work.path(), QStringLiteral("--screenshot"),
                    QStringLiteral("2500:") + shot, QStringLiteral("--run-for"), QStringLiteral("3")},
