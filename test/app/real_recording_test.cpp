@@ -2,7 +2,7 @@
 // default input (the null audio device's sine source under ./do test): the WAV file it
 // leaves is as long as the step's recording time, within one device buffer.
 
-#include "support/displaylock.h"
+#include "support/testdisplay.h"
 #include "support/hostfixture.h"
 #include "support/programrun.h"
 
@@ -30,10 +30,9 @@ components:
     ButtonVisible: false
 )";
 
-TEST(RealWindowRecording, RecordsAsLongAsTheRecordingTime) {
-    const QString display = qEnvironmentVariable("TESSIVOLTA_DISPLAY");
-    if (display.isEmpty()) GTEST_SKIP() << "no X server for this test (./do test starts one and sets TESSIVOLTA_DISPLAY)";
-    const DisplayLock turn(display);
+class RealWindowRecording : public OnTestDisplay {};
+
+TEST_F(RealWindowRecording, RecordsAsLongAsTheRecordingTime) {
     if (qEnvironmentVariable("PULSE_SERVER").isEmpty()) GTEST_SKIP() << "no sound server (./do test starts a null one)";
     QTemporaryDir work;
     const QString battery = work.filePath(QStringLiteral("battery")), data = work.filePath(QStringLiteral("data"));
@@ -45,10 +44,7 @@ TEST(RealWindowRecording, RecordsAsLongAsTheRecordingTime) {
     writeSilentWav(battery + QStringLiteral("/Sounds/Empty.wav"), 200);
 
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    p.setProcessEnvironment(env);
+    p.setProcessEnvironment(onTheDisplay());
     p.start(kStationProgram,
             {QStringLiteral("--battery"), battery, QStringLiteral("--data-dir"), data, QStringLiteral("--run-for"), QStringLiteral("6")});
     ASSERT_TRUE(p.waitForFinished(60000));

@@ -1,7 +1,7 @@
 // The real window under an X server shows the same pixels as a headless run of the same
 // battery at the same moment: both draw the one screen model with the same code.
 
-#include "support/displaylock.h"
+#include "support/testdisplay.h"
 #include "support/hostfixture.h"
 #include "support/programrun.h"
 
@@ -25,24 +25,14 @@ int run(const QStringList& args, const QProcessEnvironment& env, QString& errors
     return p.exitCode();
 }
 
-// The program's environment for a window on the test X server.
-QProcessEnvironment onTheDisplay(const QString& display) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-    return env;
-}
+class RealWindow : public OnTestDisplay {};
 
-TEST(RealWindow, FullScreenWindowShowsWhatTheHeadlessRunDescribes) {
-    const QString display = qEnvironmentVariable("TESSIVOLTA_DISPLAY");
-    if (display.isEmpty()) GTEST_SKIP() << "no X server for this test (./do test starts one and sets TESSIVOLTA_DISPLAY)";
-    const DisplayLock turn(display);
+TEST_F(RealWindow, FullScreenWindowShowsWhatTheHeadlessRunDescribes) {
     QTemporaryDir work;
     const QString battery = QStringLiteral(TESSIVOLTA_SOURCE_DIR "/test/app/data/tour");
     const QString real = work.filePath(QStringLiteral("real.png")), modelled = work.filePath(QStringLiteral("headless.png"));
 
-    QProcessEnvironment env = onTheDisplay(display);
+    QProcessEnvironment env = onTheDisplay();
     QString errors;
     // The first screen waits 5 s for its button: 2.5 s in, both runs show it at rest.
     ASSERT_EQ(run({QStringLiteral("--battery"), battery, QStringLiteral("--data-dir"), work.path(), QStringLiteral("--screenshot"),
@@ -88,16 +78,13 @@ qint64 pixelsLike(const QImage& image, QColor colour, int tolerance) {
     return n;
 }
 
-TEST(RealWindow, TheDemonstrationStationsDialogIsDrawnOverTheFullScreenWindow) {
+TEST_F(RealWindow, TheDemonstrationStationsDialogIsDrawnOverTheFullScreenWindow) {
     // Under the X server's kiosk window manager, a dialog over the full-screen window once
     // traded the focus with it for ever and was never drawn.
-    const QString display = qEnvironmentVariable("TESSIVOLTA_DISPLAY");
-    if (display.isEmpty()) GTEST_SKIP() << "no X server for this test (./do test starts one and sets TESSIVOLTA_DISPLAY)";
-    const DisplayLock turn(display);
     QTemporaryDir work;
     const QString station = QStringLiteral(TESSIVOLTA_SOURCE_DIR "/battery");
     const QString shot = work.filePath(QStringLiteral("dialog.png"));
-    const QProcessEnvironment env = onTheDisplay(display);
+    const QProcessEnvironment env = onTheDisplay();
     QString errors;
     ASSERT_EQ(run({QStringLiteral("--battery"), station, QStringLiteral("--data-dir"), work.path(), QStringLiteral("--screenshot"),
                    QStringLiteral("2500:") + shot, QStringLiteral("--run-for"), QStringLiteral("3")},
