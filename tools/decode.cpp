@@ -3,10 +3,12 @@
 // station. Of a journal it prints the session log, or with --results the results lines; a
 // journal that ends early (the station died while writing, or the file is damaged) gives
 // what it holds up to there, says on standard error where it ends, and exits with status 3.
+// So does a results or log file cut short (every whole line before the cut) or damaged
+// (its damaged lines marked "[damaged] ", the bytes no session writes shown as \xNN).
 
 #include "subcommand.h"
 
-#include "results/encodedfilereader.h"
+#include "report/recovered.h"
 #include "results/privatekey.h"
 #include "results/sessionjournal.h"
 
@@ -62,11 +64,15 @@ int runDecode(const QStringList& args) {
         err() << "decode: --results is for session journals; \"" << file << "\" is not one\n";
         return 2;
     }
-    const ErrorOr<QStringList> lines = decodeEncodedFile(bytes, key.value());
-    if (!lines) {
-        err() << "decode: " << file << ": " << lines.error() << "\n";
+    const ErrorOr<RecoveredLines> recovered = readEncodedFile(bytes, key.value());
+    if (!recovered) {
+        err() << "decode: " << file << ": " << recovered.error() << "\n";
         return 1;
     }
-    for (const QString& line : lines.value()) out() << line << "\n";
-    return 0;
+    const RecoveredLines& r = recovered.value();
+    for (qsizetype i = 0; i < r.lines.size(); ++i)
+        out() << (r.damaged[size_t(i)] ? QStringLiteral("[damaged] ") + showDamaged(r.lines[i]) : r.lines[i]) << "\n";
+    if (r.problem().isEmpty()) return 0;
+    err() << "decode: " << file << ": " << r.problem() << (r.cutShort ? "; the rest of the file is missing" : "") << "\n";
+    return 3;
 }

@@ -2,10 +2,8 @@
 
 #include "subcommand.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <array>
-#include <memory>
 #include <cstdio>
 
 namespace {
@@ -22,8 +20,9 @@ constexpr std::array subcommands{
                runControl},
     Subcommand{"unpack", "unpack PACKAGE [--out DIR]     lists the records of a \".pmb\" package, with --out writes them into DIR",
                runUnpack},
-    Subcommand{"report", "report --key PRIVATE.pem --out DIR INPUT...  a study's sessions (results files, packages, journals) as results.csv, summary.csv and a page per session",
-               runReport, true},
+    Subcommand{"report", "report --key PRIVATE.pem --out DIR [--norms FILE] INPUT...  a study's sessions (results files, packages, "
+                         "journals, upload folders) as results.csv, summary.csv, a page per session and index.html",
+               runReport},
 };
 
 int usage() {
@@ -46,20 +45,8 @@ QTextStream& err() {
 }
 
 int main(int argc, char** argv) {
-    const Subcommand* chosen = nullptr;
-    if (argc > 1)
-        for (const Subcommand& command : subcommands)
-            if (qstrcmp(argv[1], command.name) == 0) chosen = &command;
-    std::unique_ptr<QCoreApplication> app;
-    if (chosen && chosen->draws) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-            qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        app = std::make_unique<QApplication>(argc, argv);
-    } else {
-        app = std::make_unique<QCoreApplication>(argc, argv);
-    }
-    QStringList args = app->arguments();
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments();
     args.removeFirst();
     if (args.isEmpty()) return usage();
     const QString name = args.takeFirst();

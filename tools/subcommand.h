@@ -10,9 +10,6 @@ struct Subcommand {
     const char* name;
     const char* usage;
     int (*run)(const QStringList& args);
-    // Draws (plots): runs under a GUI application, on the offscreen platform when no
-    // display is set.
-    bool draws = false;
 };
 
 // Standard output and standard error, shared by every subcommand.

@@ -1,5 +1,6 @@
 // tessivolta-tool unpack: lists the records of a session package and, with --out, writes
-// each one into a folder under its own name.
+// each one into a folder under its own name. A package cut short gives its whole records,
+// names the one that is cut and exits with status 3.
 
 #include "results/atomicfile.h"
 #include "results/package.h"
@@ -24,16 +25,17 @@ int runUnpack(const QStringList& args) {
         err() << "unpack: which package?\n";
         return 2;
     }
-    const ErrorOr<std::vector<package::Record>> records = package::read(packagePath);
-    if (!records) {
-        err() << "unpack: " << records.error() << "\n";
+    const ErrorOr<package::Contents> contents = package::readAsFarAsItGoes(packagePath);
+    if (!contents) {
+        err() << "unpack: " << contents.error() << "\n";
         return 1;
     }
+    const std::vector<package::Record>& records = contents.value().records;
     if (!outDir.isEmpty() && !QDir().mkpath(outDir)) {
         err() << "unpack: the folder " << outDir << " cannot be created\n";
         return 1;
     }
-    for (const package::Record& r : records.value()) {
+    for (const package::Record& r : records) {
         out() << r.name << "\t" << r.data.size() << "\n";
         if (outDir.isEmpty()) continue;
         // A record's name is a plain file name; anything else is not written outside the folder.
@@ -46,6 +48,12 @@ int runUnpack(const QStringList& args) {
             err() << "unpack: " << written.error() << "\n";
             return 1;
         }
+    }
+    if (const package::Contents& c = contents.value(); !c.cutShort.isEmpty()) {
+        err() << "unpack: " << c.cutShort
+              << (c.cutRecord.isEmpty() ? QString() : QStringLiteral(" (the record \"%1\")").arg(c.cutRecord))
+              << "; the " << records.size() << " whole records before it are listed\n";
+        return 3;
     }
     return 0;
 }

@@ -29,39 +29,54 @@ ErrorOr<QStringList> linesOf(const QByteArray& plain) {
     return lines;
 }
 
+// Where the ciphertext starts: after the header, the IV, the key text and its filling.
+qsizetype encodedTextStart() {
+    const int keyTextLength = encodedLength(TRSA::KeyBytes);
+    return EncodedFileHeaderLength + KeyPool::IvSize + keyTextLength + (TRijndael::BlockSize - keyTextLength % TRijndael::BlockSize);
+}
+
 }  // namespace
 
-ErrorOr<QStringList> decodeEncodedFile(const QByteArray& file, const RsaPrivateKey& key) {
+ErrorOr<QByteArray> decryptEncodedText(const QByteArray& file, const RsaPrivateKey& key) {
+    using Result = ErrorOr<QByteArray>;
     if (!file.startsWith(QByteArray(EncodedFileHeader, EncodedFileHeaderLength)))
-        return failure(QStringLiteral("Not an encoded result file: the header \"ZMK ENCODED 02\" is missing"));
+        return Result::failure(QStringLiteral("Not an encoded result file: the header \"ZMK ENCODED 02\" is missing"));
     const int keyTextLength = encodedLength(TRSA::KeyBytes);
-    const int filling = TRijndael::BlockSize - keyTextLength % TRijndael::BlockSize;
-    const qsizetype textStart = EncodedFileHeaderLength + KeyPool::IvSize + keyTextLength + filling;
-    if (file.size() < textStart || (file.size() - textStart) % TRijndael::BlockSize != 0)
-        return failure(QStringLiteral("The encoded file is cut short or damaged"));
+    const qsizetype textStart = encodedTextStart();
+    if (file.size() < textStart) return Result::failure(QStringLiteral("The encoded file is cut short or damaged"));
 
     const QByteArray iv = file.mid(EncodedFileHeaderLength, KeyPool::IvSize);
     const QByteArray keyText = file.mid(EncodedFileHeaderLength + KeyPool::IvSize, keyTextLength);
     QByteArray aesKey;
     {
         ErrorOr<QByteArray> opened = key.DecryptKey(keyText);
-        if (!opened) return failure(opened.error());
+        if (!opened) return Result::failure(opened.error());
         aesKey = opened.value();
         OPENSSL_cleanse(opened.value().data(), size_t(opened.value().size()));
     }
     TRijndael aes;
     auto keyed = aes.InitialiseByte(reinterpret_cast<const std::uint8_t*>(aesKey.constData()), TRijndael::Med192, true);
     OPENSSL_cleanse(aesKey.data(), size_t(aesKey.size()));
-    if (!keyed) return failure(keyed.error());
+    if (!keyed) return Result::failure(keyed.error());
 
-    QByteArray plain(file.size() - textStart, '\0');
+    const qsizetype wholeBlocks = (file.size() - textStart) / TRijndael::BlockSize;
+    QByteArray plain(wholeBlocks * TRijndael::BlockSize, '\0');
     QByteArray chain = iv;
-    for (qsizetype at = textStart; at < file.size(); at += TRijndael::BlockSize) {
+    for (qsizetype at = textStart; at + TRijndael::BlockSize <= file.size(); at += TRijndael::BlockSize) {
         auto* out = reinterpret_cast<std::uint8_t*>(plain.data() + (at - textStart));
         const auto* in = reinterpret_cast<const std::uint8_t*>(file.constData() + at);
-        if (auto decrypted = aes.DecBlock(in, out); !decrypted) return failure(decrypted.error());
+        if (auto decrypted = aes.DecBlock(in, out); !decrypted) return Result::failure(decrypted.error());
         for (int i = 0; i < TRijndael::BlockSize; ++i) out[i] ^= std::uint8_t(chain[i]);
         chain = file.mid(at, TRijndael::BlockSize);
     }
-    return linesOf(plain);
+    return plain;
+}
+
+ErrorOr<QStringList> decodeEncodedFile(const QByteArray& file, const RsaPrivateKey& key) {
+    if (file.startsWith(QByteArray(EncodedFileHeader, EncodedFileHeaderLength)) &&
+        (file.size() < encodedTextStart() || (file.size() - encodedTextStart()) % TRijndael::BlockSize != 0))
+        return failure(QStringLiteral("The encoded file is cut short or damaged"));
+    const ErrorOr<QByteArray> plain = decryptEncodedText(file, key);
+    if (!plain) return failure(plain.error());
+    return linesOf(plain.value());
 }

@@ -138,11 +138,11 @@ ErrorOr<QString> makeSessionPackage(const QString& dataDir, const QString& fileN
     return path;
 }
 
-ErrorOr<std::vector<Record>> read(const QString& packagePath) {
-    using Result = ErrorOr<std::vector<Record>>;
+ErrorOr<Contents> readAsFarAsItGoes(const QString& packagePath) {
+    using Result = ErrorOr<Contents>;
     QFile in(packagePath);
     if (!in.open(QIODevice::ReadOnly)) return Result::failure(QStringLiteral("%1 cannot be read: %2").arg(packagePath, in.errorString()));
-    std::vector<Record> records;
+    Contents contents;
     auto readLength = [&in](quint32& v) {
         char b[4];
         if (in.read(b, 4) != 4) return false;
@@ -157,11 +157,21 @@ ErrorOr<std::vector<Record>> read(const QString& packagePath) {
         if (ok) r.name = QString::fromUtf8(in.read(nameLength));
         ok = ok && nameLength > 0 && readLength(dataLength);
         if (ok) r.data = in.read(dataLength);
-        if (!ok || r.data.size() != qint64(dataLength))
-            return Result::failure(QStringLiteral("%1: the record at byte %2 is cut short or damaged").arg(packagePath).arg(at));
-        records.push_back(std::move(r));
+        if (!ok || r.data.size() != qint64(dataLength)) {
+            contents.cutRecord = r.name;
+            contents.cutShort = QStringLiteral("%1: the record at byte %2 is cut short or damaged").arg(packagePath).arg(at);
+            break;
+        }
+        contents.records.push_back(std::move(r));
     }
-    return records;
+    return contents;
+}
+
+ErrorOr<std::vector<Record>> read(const QString& packagePath) {
+    ErrorOr<Contents> contents = readAsFarAsItGoes(packagePath);
+    if (!contents) return ErrorOr<std::vector<Record>>::failure(contents.error());
+    if (!contents.value().cutShort.isEmpty()) return ErrorOr<std::vector<Record>>::failure(contents.value().cutShort);
+    return std::move(contents.value().records);
 }
 
 }  // namespace package

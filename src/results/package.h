@@ -43,4 +43,15 @@ struct Record {
 // Reads a package back; an error for a package that is cut short or malformed.
 ErrorOr<std::vector<Record>> read(const QString& packagePath);
 
+// A package as far as it can be read: its whole records in order and, when it is cut short
+// or malformed, where (`cutShort`, empty otherwise) and the name of the record cut, when
+// that much of it is there.
+struct Contents {
+    std::vector<Record> records;
+    QString cutShort;
+    QString cutRecord;
+};
+// Fails only when the file cannot be opened.
+ErrorOr<Contents> readAsFarAsItGoes(const QString& packagePath);
+
 }  // namespace package

@@ -1,30 +1,34 @@
 #pragma once
-// A session at a glance: one self-contained HTML page with the tests that ran and how each
-// ended, the main scores, plots of what the subject did (drawn with Qt Charts as inline
-// SVG), the station's timing self-check and the whole session log behind a fold.
+// A session at a glance, and the study at a glance: self-contained HTML pages. A session's
+// page has the tests that ran and how each ended, the main scores (with z-scores when norms
+// are given), plots of what the subject did, the session's place in the study for each
+// test, the station's timing self-check and the whole results list and log behind folds.
+// The study page ("index.html") lists every session and plots each test's main score
+// across the study.
 
+#include "norms.h"
 #include "study.h"
 
 #include <QString>
+#include <map>
 
 // The page's file name in the report folder: "<subject>-<session>.html", with characters
 // that cannot stand in a file name replaced; `taken` names already used get a number.
 QString sessionPageName(const StudySession& session, const QStringList& taken);
 
-// The page. Needs a QApplication (the plots are drawn as graphics items).
-QString sessionPage(const StudySession& session);
-
-// How each test of the session ended, read from its log: one row per test title.
-struct TestOutcome {
-    QString title;         // the title step that opened the test
-    QStringList steps;     // the steps entered under it, in order
-    bool scored = false;   // a scored step ran (the practice was passed)
-    bool abandoned = false;
-    bool timedOut = false;
-    bool restarted = false;  // the operator jumped into it from the menu
+// What the pages share: every session's scores, and each test's main score across the study.
+struct StudyFigures {
+    std::vector<std::map<QString, QString>> scores;  // per session: summary column -> value
+    Norms norms;
 };
-std::vector<TestOutcome> testOutcomes(const StudySession& session);
+StudyFigures studyFigures(const Study& study, const Norms& norms);
 
-// The intervals in milliseconds between successive touches while `step` was on screen, from
-// the time stamps of the session log.
-std::vector<qint64> touchIntervals(const StudySession& session, const QString& step);
+// The page of session `index` of the study.
+QString sessionPage(const Study& study, size_t index, const StudyFigures& figures);
+
+// index.html: every session (its page's file name in `pages`) and the study's distributions.
+QString studyPage(const Study& study, const StudyFigures& figures, const QStringList& pages);
+
+// The distribution of a test's main score across the study as a bar chart, with the bar
+// holding `marked` (a value, or empty) in the marking colour. Empty when no session has it.
+QString distributionPlot(const QString& title, const QString& score, const std::vector<QString>& values, const QString& marked);
