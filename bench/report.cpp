@@ -1,7 +1,8 @@
-// How fast a study is reported: a hundred sessions of a full battery's size, encoded as the
-// station writes them, read by `tessivolta-tool report` into its tables and pages; beside it
-// the baseline of decoding the same files one by one with `tessivolta-tool decode`, the
-// only way to open them before the report existed. Prints figures, asserts nothing.
+// How fast a study is reported: sessions of a full battery's size (a thousand unless told
+// otherwise), encoded as the station writes them, read by `tessivolta-tool report` into its
+// tables, pages and study page on every core; beside it the baseline of decoding the files
+// of the first hundred sessions one by one with `tessivolta-tool decode`, the only way to
+// open them before the report existed, as sessions per second. Prints figures, asserts nothing.
 
 #include "benchsupport.h"
 #include "results/demokey.h"
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -53,6 +55,8 @@ void writeSession(const QString& folder, int n, std::mt19937& random) {
         const QString stamp = QStringLiteral("%1h %2m %3s %4ms (%5)\t").arg(at / 3600000).arg(at / 60000 % 60).arg(at / 1000 % 60).arg(at % 1000).arg(gap);
         if (i % 200 == 0)
             log << stamp + QStringLiteral("Go to frame: \"%1\".").arg(i % 400 ? "TAP1test1" : "RTtitle");
+        else if (i % 200 == 1)
+            log << stamp + QStringLiteral("SetTappingSpot at 358, 345 of size 307 by 384.");
         else
             log << stamp + QStringLiteral("Touch at (%1, %2).").arg(random() % 1024).arg(random() % 768);
     }
@@ -75,7 +79,7 @@ double runSeconds(const QStringList& args, bool& ok) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    int sessions = 100;
+    int sessions = 1000;
     QString keep;  // --keep DIR: leave the study and its report there to look at
     const QStringList args = app.arguments();
     for (qsizetype i = 1; i + 1 < args.size(); ++i) {
@@ -96,29 +100,34 @@ int main(int argc, char** argv) {
     const double report = runSeconds({"report", "--key", kKey, "--out", dir.filePath("out"), study}, reported);
     reportMachine.stop();
 
+    // The baseline opens two files per session, a process each: timed on a sample.
+    const int sampled = std::min(sessions, 100);
     bench::MachineCheck decodeMachine;
     decodeMachine.start();
     bool decoded = true;
     double decode = 0;
-    for (const QString& file : QDir(study).entryList(QDir::Files, QDir::Name)) {
+    const QStringList files = QDir(study).entryList(QDir::Files, QDir::Name);
+    for (const QString& file : files.mid(0, 2 * sampled)) {
         bool ok = false;
         decode += runSeconds({"decode", QDir(study).filePath(file), "--key", kKey}, ok);
         decoded = decoded && ok;
     }
     decodeMachine.stop();
 
-    bench::print(QStringLiteral("Study report: %1 sessions of ~430 results and 4000 log lines each").arg(sessions));
+    bench::print(QStringLiteral("Study report: %1 sessions of ~430 results and 4000 log lines each, %2 cores")
+                     .arg(sessions)
+                     .arg(std::thread::hardware_concurrency()));
     bench::print(QStringLiteral("  %1 %2 %3  %4").arg("row", -34).arg("seconds", 9).arg("sessions/s", 11).arg("machine"));
-    auto row = [&](const QString& name, double seconds, const bench::MachineCheck& machine, bool ok) {
+    auto row = [&](const QString& name, int count, double seconds, const bench::MachineCheck& machine, bool ok) {
         bench::print(QStringLiteral("  %1 %2 %3  %4%5")
                          .arg(name, -34)
                          .arg(seconds, 9, 'f', 2)
-                         .arg(double(sessions) / seconds, 11, 'f', 1)
+                         .arg(double(count) / seconds, 11, 'f', 1)
                          .arg(machine.text())
                          .arg(ok ? QString() : QStringLiteral("  (failed)")));
     };
-    row(QStringLiteral("report (tables and pages)"), report, reportMachine, reported);
-    row(QStringLiteral("decode, file by file (baseline)"), decode, decodeMachine, decoded);
-    bench::print(QStringLiteral("  report / baseline time: %1").arg(report / decode, 0, 'f', 2));
+    row(QStringLiteral("report (tables and pages)"), sessions, report, reportMachine, reported);
+    row(QStringLiteral("decode, file by file (%1 sessions)").arg(sampled), sampled, decode, decodeMachine, decoded);
+    bench::print(QStringLiteral("  report / baseline time per session: %1").arg((report / sessions) / (decode / sampled), 0, 'f', 2));
     return reported && decoded ? 0 : 1;
 }

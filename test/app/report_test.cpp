@@ -10,6 +10,7 @@
 #include "support/files.h"
 #include "support/hostfixture.h"
 #include "support/programrun.h"
+#include "studyreport.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,87 +22,7 @@
 
 namespace {
 
-const QString kProgram = kStationProgram;
-const QString kTool = kToolProgram;
-const QString kSupervised = QStringLiteral(TESSIVOLTA_SOURCE_DIR "/test/app/data/supervised");
-
-// A CSV file read by the rules of RFC 4180 (quoted fields may hold commas, quotes and
-// line breaks; records end with CR LF).
-std::vector<QStringList> readCsv(const QString& path) {
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
-    const QString text = QString::fromUtf8(f.readAll());
-    std::vector<QStringList> records;
-    QStringList record;
-    QString field;
-    bool quoted = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (quoted) {
-            if (c == QLatin1Char('"') && i + 1 < text.size() && text[i + 1] == QLatin1Char('"')) {
-                field += c;
-                ++i;
-            } else if (c == QLatin1Char('"')) {
-                quoted = false;
-            } else {
-                field += c;
-            }
-        } else if (c == QLatin1Char('"')) {
-            quoted = true;
-        } else if (c == QLatin1Char(',')) {
-            record << field;
-            field.clear();
-        } else if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) {
-            record << field;
-            records.push_back(record);
-            record.clear();
-            field.clear();
-            ++i;
-        } else {
-            field += c;
-        }
-    }
-    EXPECT_TRUE(record.isEmpty() && field.isEmpty()) << "the last record of " << path.toStdString() << " has no CR LF";
-    return records;
-}
-
-// Writes an encoded file as the station does, for the demonstration key.
-void writeEncoded(const QString& path, const QStringList& lines, const QByteArray& publicKey = DemonstrationPublicKeyText) {
-    KeyPool pool;
-    const ErrorOr<void> written = EncodeStrings(lines, path, publicKey, pool);
-    ASSERT_TRUE(written.ok()) << written.error().toStdString();
-}
-
-class StudyReport : public ::testing::Test {
-protected:
-    QString path(const QString& name) const { return QDir(dir_.path()).filePath(name); }
-    // A supervised headless session of the station program; its files stay in `data`.
-    void runSession(const QString& data, const QString& battery, const QString& edition, const QString& answers,
-                    const QStringList& extra = {}) {
-        QDir().mkpath(data);
-        QFile input(data + "/../" + QFileInfo(data).fileName() + "-input.txt");
-        ASSERT_TRUE(input.open(QIODevice::WriteOnly));
-        input.write(answers.toUtf8());
-        input.close();
-        // The demonstration key, so the report can open the session with the test data's private key.
-        QStringList args{"--headless", "--battery", battery, "--data-dir", data, "--input", input.fileName(),
-                         "--config", kSupervised + "/station.ini"};
-        if (!edition.isEmpty()) args << "--edition" << edition;
-        const ProgramOutput ran = runToEnd(kProgram, args + extra);
-        ASSERT_EQ(ran.status, 0) << ran.errors.toStdString();
-    }
-    ProgramOutput report(const QStringList& inputs) {
-        return runToEnd(kTool, QStringList{"report", "--key", demoPrivateKeyPath(), "--out", path("report")} + inputs);
-    }
-    QStringList decode(const QString& file) {
-        const ProgramOutput ran = runToEnd(kTool, {"decode", file, "--key", demoPrivateKeyPath()});
-        EXPECT_EQ(ran.status, 0) << ran.errors.toStdString();
-        QStringList lines = ran.out.split(QLatin1Char('\n'));
-        if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-        return lines;
-    }
-    QTemporaryDir dir_;
-};
+using namespace studyreport;
 
 // The scored session the station would have written for subject "CD, 3", session 1: the
 // figures of its summary are known from its lines.
@@ -119,9 +40,11 @@ const QStringList kScored{
     "TestFinished\tDate\t05/01/2026", "TestFinished\tTime\t10:40:00"};
 const QStringList kScoredLog{
     "10h 20m 0s 0ms (0)\tGo to frame: \"TAPtitle\".", "10h 20m 5s 0ms (5000)\tGo to frame: \"FC_TAP1\".",
-    "10h 20m 5s 0ms (0)\tGo to frame: \"TAP1test1\".", "10h 20m 6s 0ms (1000)\tTouch at (500, 400).",
+    "10h 20m 5s 0ms (0)\tGo to frame: \"TAP1test1\".", "10h 20m 5s 500ms (500)\tTouch at (500, 400).",
+    "10h 20m 5s 900ms (400)\tSetTappingSpot at 358, 345 of size 307 by 384.", "10h 20m 6s 0ms (100)\tTouch at (500, 400).",
     "10h 20m 6s 180ms (180)\tTouch at (500, 400).", "10h 20m 6s 340ms (160)\tTouch at (500, 400).",
-    "10h 20m 6s 540ms (200)\tTouch at (500, 400).", "10h 20m 9s 0ms (2460)\tGo to frame: \"RTtitle\".",
+    "10h 20m 6s 540ms (200)\tTouch at (500, 400).", "10h 20m 6s 700ms (160)\tTouch at (1020, 760).",
+    "10h 20m 6s 900ms (200)\tTAP1test1.ClickCount = 57", "10h 20m 9s 0ms (2100)\tGo to frame: \"RTtitle\".",
     "10h 20m 9s 100ms (100)\tOperator's interventon.", "10h 20m 9s 100ms (0)\tGo to frame: \"RTtitle\".",
     "10h 20m 9s 200ms (100)\tTiming self-check: 0 timers late by more than 2 ms."};
 
@@ -150,11 +73,17 @@ TEST_F(StudyReport, EveryResultsLineOnceAndTheSummaryFromTheLinesItCameFrom) {
     expect("CD, 3", "1", kScored);
     const std::vector<QStringList> rows = readCsv(path("report/results.csv"));
     ASSERT_FALSE(rows.empty());
-    EXPECT_EQ(rows[0], (QStringList{"subject", "session", "date", "time", "step", "key", "value"}));
+    EXPECT_EQ(rows[0], (QStringList{"subject", "session", "date", "time", "step", "key", "value", "run", "seq", "complete",
+                                    "date_iso", "time_iso"}));
     std::map<QString, int> found;
     for (size_t i = 1; i < rows.size(); ++i) {
-        ASSERT_EQ(rows[i].size(), 7) << rows[i].join('|').toStdString();
-        ++found[rows[i][0] + '|' + rows[i][1] + '|' + QStringList(rows[i].mid(4)).join('\t')];
+        ASSERT_EQ(rows[i].size(), 12) << rows[i].join('|').toStdString();
+        ++found[rows[i][0] + '|' + rows[i][1] + '|' + QStringList(rows[i].mid(4, 3)).join('\t')];
+        if (rows[i][0] == "CD, 3") {
+            // The text date is day first; the ISO columns say so unmistakably.
+            EXPECT_EQ(rows[i][10], "2026-01-05");
+            EXPECT_EQ(rows[i][11], "10:15:00");
+        }
     }
     EXPECT_EQ(found, expected);
 
@@ -171,6 +100,9 @@ TEST_F(StudyReport, EveryResultsLineOnceAndTheSummaryFromTheLinesItCameFrom) {
     EXPECT_EQ(c["session"], "1");
     EXPECT_EQ(c["date"], "05/01/2026");
     EXPECT_EQ(c["time"], "10:15:00");
+    EXPECT_EQ(c["date_iso"], "2026-01-05");
+    EXPECT_EQ(c["time_iso"], "10:15:00");
+    EXPECT_EQ(bySubject["S7"]["date_iso"], "2026-01-05");
     const std::map<QString, QString> figures{
         {"digit_span_forward_longest", "6"}, {"digit_span_forward_correct", "7"}, {"digit_span_backward_longest", "4"},
         {"tapping1_count", "57"}, {"tapping1_average_pause", "170"}, {"tapping1_count_first_half", "30"},
@@ -189,11 +121,35 @@ TEST_F(StudyReport, EveryResultsLineOnceAndTheSummaryFromTheLinesItCameFrom) {
     QFile page(path("report/CD_ 3-1.html"));
     ASSERT_TRUE(page.open(QIODevice::ReadOnly));
     const QString html = QString::fromUtf8(page.readAll());
-    EXPECT_EQ(html.count("<svg"), 4) << "tapping intervals, reaction times, spans, circle linking";
-    EXPECT_TRUE(html.contains("TAP1test1: interval between taps"));
+    for (const char* plot : {"TAP1test1: interval between taps (4 taps counted)", "Choice reaction times (6 trials)",
+                             "Longest span recalled, per run", "SAT1test1: average time per link or error, by attempt"})
+        EXPECT_TRUE(html.contains(plot)) << plot;
+    // The span plot draws a bar for each run: VDStest1 6 items, RVDStest2 4.
+    EXPECT_TRUE(html.contains("<title>VDStest1: 6</title>") && html.contains("<title>RVDStest2: 4</title>")) << html.toStdString();
+    EXPECT_TRUE(html.contains("Tapping Test")) << "tests are named as the subject saw them";
     EXPECT_TRUE(html.contains("restarted by the operator"));
+    EXPECT_TRUE(html.contains("Place in the study"));
     EXPECT_TRUE(html.contains("Timing self-check: 0 timers late by more than 2 ms."));
     EXPECT_TRUE(html.contains("said &quot;fine&quot;"));  // results are escaped, never markup
+
+    // Every plot of the full battery's session counts what its score counts.
+    QFile full(path("report/S7-1.html"));
+    ASSERT_TRUE(full.open(QIODevice::ReadOnly));
+    const QString fullPage = QString::fromUtf8(full.readAll());
+    auto& s7 = bySubject["S7"];
+    for (const auto& [plot, score] : std::map<QString, QString>{
+             {"TAP1test1: interval between taps (%1 taps counted", s7["tapping1_count"]},
+             {"TAP1test2: interval between taps (%1 taps counted", s7["tapping2_count"]},
+             {"Choice reaction times (%1 trials)", s7["reaction_time_trials"]}}) {
+        ASSERT_FALSE(score.isEmpty()) << plot.toStdString();
+        EXPECT_TRUE(fullPage.contains(plot.arg(score))) << plot.arg(score).toStdString();
+    }
+    // The study page lists every session and links its page.
+    QFile index(path("report/index.html"));
+    ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+    const QString indexPage = QString::fromUtf8(index.readAll());
+    for (const char* link : {"href=\"AB%2012-2.html\"", "href=\"S7-1.html\"", "href=\"CD_%203-1.html\""})
+        EXPECT_TRUE(indexPage.contains(link)) << link;
 }
 
 TEST_F(StudyReport, UnreadableFilesAreNamedWithTheirReasonAndTheRestIsReported) {
@@ -227,9 +183,15 @@ TEST_F(StudyReport, UnreadableFilesAreNamedWithTheirReasonAndTheRestIsReported) 
         EXPECT_TRUE(ran.errors.contains(QString::fromLatin1(file))) << file << "\n" << ran.errors.toStdString();
     EXPECT_EQ(ran.errors.count("report: skipped"), 4) << ran.errors.toStdString();
     const std::vector<QStringList> summary = readCsv(path("report/summary.csv"));
-    ASSERT_EQ(summary.size(), 2u);
-    EXPECT_EQ(summary[1][0], "S1");
-    EXPECT_EQ(readCsv(path("report/results.csv")).size(), size_t(kScored.size()) + 1);
+    ASSERT_EQ(summary.size(), 3u) << "S1 whole, and S3 as far as it goes";
+    EXPECT_EQ((QStringList{summary[1][0], summary[2][0]}), (QStringList{"S3", "S1"})) << "in the order of their folders";
+    // S3's rows are its whole lines before the cut, in order.
+    QStringList s3;
+    for (const QStringList& row : readCsv(path("report/results.csv")))
+        if (row[0] == "S3") s3 << QStringList(row.mid(4, 3)).join('\t');
+    EXPECT_FALSE(s3.isEmpty());
+    EXPECT_EQ(s3, kScored.mid(0, s3.size()));
+    EXPECT_LT(s3.size(), kScored.size());
 }
 
 // Packages and the journals of sessions that never ended are sessions of the study too; a
