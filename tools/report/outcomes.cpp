@@ -68,9 +68,11 @@ std::vector<TestOutcome> testOutcomes(const StudySession& s) {
         if (!run.complete && !isTitle(run.step)) t.cutOff = true;
         t.heldMs += run.heldMs;
         if (timedOut.count(run.step)) (isPractice(run.step) ? t.practiceTimedOut : t.testTimedOut) = true;
+        // The test-aborted message: after a practice failed too often the test is given up;
+        // in a scored step (the maze) its time ran out.
         for (int i = run.firstLog; i < run.endLog; ++i)
-            if (s.log[size_t(i)].text.contains(QLatin1String("AbortTest.wav"), Qt::CaseInsensitive) && !isScoredStep(run.step))
-                t.abandoned = true;
+            if (s.log[size_t(i)].text.contains(QLatin1String("AbortTest.wav"), Qt::CaseInsensitive))
+                (isScoredStep(run.step) ? t.testTimedOut : t.abandoned) = true;
     }
     return tests;
 }

@@ -225,15 +225,16 @@ QString sessionPage(const Study& study, size_t index, const StudyFigures& figure
         QStringList z;
         for (const Norm& n : figures.norms)
             if (n.score == name) z << QStringLiteral("z %1 (%2)").arg(zScore(n, v), escaped(n.group));
-        table += QStringLiteral("<tr><td>%1</td><td class=n>%2</td><td>%3</td></tr>\n").arg(name, escaped(v), z.join(QStringLiteral(", ")));
+        table += QStringLiteral("<tr><td>%1</td><td class=n>%2</td>%3</tr>\n")
+                     .arg(name, escaped(v), figures.norms.empty() ? QString() : QStringLiteral("<td>%1</td>").arg(z.join(QStringLiteral(", "))));
     }
     if (!table.isEmpty()) {
         QStringList runs;
         for (const TestFamily& t : testFamilies())
             if (const QString run = scoredRun(s, t); !run.isEmpty() && run != QLatin1String("1"))
                 runs << QStringLiteral("%1 from run %2").arg(QLatin1String(t.title), run);
-        table = QStringLiteral("<table><tr><th>score</th><th>value</th><th>%1</th></tr>\n%2</table>\n")
-                    .arg(figures.norms.empty() ? QString() : QStringLiteral("against the norms"), table);
+        table = QStringLiteral("<table><tr><th>score</th><th>value</th>%1</tr>\n%2</table>\n")
+                    .arg(figures.norms.empty() ? QString() : QStringLiteral("<th>against the norms</th>"), table);
         table += QStringLiteral("<p class=note>Scores come from each test's last run that ran to its end%1.</p>")
                      .arg(runs.isEmpty() ? QString() : QStringLiteral(": ") + escaped(runs.join(QStringLiteral("; "))));
     }
