@@ -84,7 +84,7 @@ int runReport(const QStringList& args) {
 
     const StudyFigures figures = studyFigures(study, norms);
     bool ok = writeOut(QDir(outDir).filePath("results.csv"), resultsTable(study)) &&
-              writeOut(QDir(outDir).filePath("summary.csv"), summaryTable(study, norms));
+              writeOut(QDir(outDir).filePath("summary.csv"), summaryTable(study, figures.scores, norms));
     QStringList pages;
     for (const StudySession& s : study.sessions) pages << sessionPageName(s, pages + QStringList{"index.html"});
     // The pages are plain text: drawn on every core.

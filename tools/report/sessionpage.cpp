@@ -8,6 +8,8 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cmath>
 
 namespace {
@@ -153,49 +155,68 @@ QString sessionPageName(const StudySession& session, const QStringList& taken) {
 StudyFigures studyFigures(const Study& study, const Norms& norms) {
     StudyFigures f;
     f.norms = norms;
-    for (const StudySession& s : study.sessions) {
-        std::map<QString, QString> values;
-        for (const SummaryColumn& c : summaryColumns()) values[QString::fromLatin1(c.name)] = summaryValue(s, c);
-        f.scores.push_back(std::move(values));
+    f.scores.resize(study.sessions.size());
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i = next++; i < study.sessions.size(); i = next++) f.scores[i] = scoresOf(study.sessions[i]);
+    };
+    std::vector<std::thread> workers;
+    for (unsigned t = 1; t < std::max(1u, std::thread::hardware_concurrency()); ++t) workers.emplace_back(work);
+    work();
+    for (std::thread& w : workers) w.join();
+    for (const TestFamily& t : testFamilies()) {
+        const QString score = QString::fromLatin1(t.mainScore);
+        std::vector<QString> all;
+        for (const SessionScores& s : f.scores) all.push_back(s.values.at(score));
+        f.tests.push_back(distributionOf(QLatin1String(t.title), score, all));
     }
     return f;
 }
 
-QString distributionPlot(const QString& title, const QString& score, const std::vector<QString>& values, const QString& marked) {
+int Distribution::binOf(const QString& value) const {
+    bool ok = false;
+    const double x = value.toDouble(&ok);
+    if (!ok || bins.isEmpty()) return -1;
+    return std::min(int(bins.size()) - 1, std::max(0, int(std::floor((x - start) / width))));
+}
+
+Distribution distributionOf(const QString& title, const QString& score, const std::vector<QString>& values) {
+    Distribution d;
+    d.title = title;
+    d.score = score;
     std::vector<double> numbers;
-    bool whole = true;
     for (const QString& v : values) {
         bool ok = false;
         const double x = v.toDouble(&ok);
         if (!ok) continue;
         numbers.push_back(x);
-        whole = whole && x == std::floor(x);
+        d.whole = d.whole && x == std::floor(x);
     }
-    if (numbers.empty()) return QString();
+    d.sessions = int(numbers.size());
+    if (numbers.empty()) return d;
     const double lo = *std::min_element(numbers.begin(), numbers.end()), hi = *std::max_element(numbers.begin(), numbers.end());
-    const double width = tickStep(std::max(hi - lo, whole ? 1.0 : 1e-9), 12, whole);
-    const double start = std::floor(lo / width) * width;
-    const int bins = std::max(1, int(std::floor((hi - start) / width)) + 1);
-    QStringList categories;
-    QList<double> counts;
+    d.width = tickStep(std::max(hi - lo, d.whole ? 1.0 : 1e-9), 12, d.whole);
+    d.start = std::floor(lo / d.width) * d.width;
+    const int bins = std::max(1, int(std::floor((hi - d.start) / d.width)) + 1);
     for (int b = 0; b < bins; ++b) {
-        categories << QString::number(start + b * width, 'g', 6);
-        counts << 0;
+        d.bins << QString::number(d.start + b * d.width, 'g', 6);
+        d.counts << 0;
     }
-    for (const double x : numbers) counts[std::min(bins - 1, int(std::floor((x - start) / width)))] += 1;
-    int mark = -1;
-    bool ok = false;
-    const double m = marked.toDouble(&ok);
-    if (ok) mark = std::min(bins - 1, std::max(0, int(std::floor((m - start) / width))));
-    Chart c{QStringLiteral("%1: %2 (%3 sessions)").arg(title, score).arg(numbers.size()),
-            width == 1 ? score : QStringLiteral("%1 (bins of %2, by their start)").arg(score, QString::number(width, 'g', 6)),
+    for (const double x : numbers) d.counts[std::min(bins - 1, int(std::floor((x - d.start) / d.width)))] += 1;
+    return d;
+}
+
+QString distributionPlot(const Distribution& d, int marked) {
+    if (d.sessions == 0) return QString();
+    Chart c{QStringLiteral("%1: %2 (%3 sessions)").arg(d.title, d.score).arg(d.sessions),
+            d.width == 1 ? d.score : QStringLiteral("%1 (bins of %2, by their start)").arg(d.score, QString::number(d.width, 'g', 6)),
             QStringLiteral("sessions"), true};
-    return barChartSvg(c, categories, counts, mark);
+    return barChartSvg(c, d.bins, d.counts, marked);
 }
 
 QString sessionPage(const Study& study, size_t index, const StudyFigures& figures) {
     const StudySession& s = study.sessions[index];
-    const std::map<QString, QString>& scores = figures.scores[index];
+    const std::map<QString, QString>& scores = figures.scores[index].values;
     QString html = head(who(s));
     html += QStringLiteral("<p><a href=\"index.html\">Study</a></p>\n<h1>%1</h1>\n").arg(escaped(who(s)));
     html += QStringLiteral("<p>%1 %2 &middot; station <b>%3</b> &middot; read from <code>%4</code>%5 &middot; %6 results, %7 log lines</p>\n")
@@ -231,7 +252,7 @@ QString sessionPage(const Study& study, size_t index, const StudyFigures& figure
     if (!table.isEmpty()) {
         QStringList runs;
         for (const TestFamily& t : testFamilies())
-            if (const QString run = scoredRun(s, t); !run.isEmpty() && run != QLatin1String("1"))
+            if (const QString run = figures.scores[index].runs.at(QString::fromLatin1(t.id)); !run.isEmpty() && run != QLatin1String("1"))
                 runs << QStringLiteral("%1 from run %2").arg(QLatin1String(t.title), run);
         table = QStringLiteral("<table><tr><th>score</th><th>value</th>%1</tr>\n%2</table>\n")
                     .arg(figures.norms.empty() ? QString() : QStringLiteral("<th>against the norms</th>"), table);
@@ -253,13 +274,9 @@ QString sessionPage(const Study& study, size_t index, const StudyFigures& figure
 
     QString place;
     if (study.sessions.size() > 1)
-        for (const TestFamily& t : testFamilies()) {
-            const QString score = QString::fromLatin1(t.mainScore);
-            const QString mine = scores.at(score);
-            if (mine.isEmpty()) continue;
-            std::vector<QString> all;
-            for (const auto& other : figures.scores) all.push_back(other.at(score));
-            place += distributionPlot(QLatin1String(t.title), score, all, mine);
+        for (const Distribution& d : figures.tests) {
+            const QString mine = scores.at(d.score);
+            if (!mine.isEmpty()) place += distributionPlot(d, d.binOf(mine));
         }
     if (!place.isEmpty()) place = QStringLiteral("<p class=note>This session's bar is drawn in orange.</p>\n") + place;
     html += section(QStringLiteral("Place in the study"), place);
@@ -325,12 +342,7 @@ QString studyPage(const Study& study, const StudyFigures& figures, const QString
                            "<th>state</th><th>tests scored</th><th>results</th></tr>\n%1</table>\n")
                 .arg(rows);
     QString plots;
-    for (const TestFamily& t : testFamilies()) {
-        const QString score = QString::fromLatin1(t.mainScore);
-        std::vector<QString> all;
-        for (const auto& values : figures.scores) all.push_back(values.at(score));
-        plots += distributionPlot(QLatin1String(t.title), score, all, QString());
-    }
+    for (const Distribution& d : figures.tests) plots += distributionPlot(d, -1);
     html += section(QStringLiteral("Main scores across the study"), plots);
     if (!study.skipped.empty()) {
         QString list;

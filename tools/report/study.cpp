@@ -362,12 +362,28 @@ bool parseResultLine(const QString& line, ResultLine& out) {
 }
 
 LogLine parseLogLine(const QString& line) {
-    static const QRegularExpression stamp(QStringLiteral("^(\\d+)h (\\d+)m (\\d+)s (\\d+)ms \\(-?\\d+\\)\\t"));
-    const QRegularExpressionMatch m = stamp.match(line);
-    if (!m.hasMatch()) return {-1, line, line};
-    const qint64 ms = ((m.captured(1).toLongLong() * 60 + m.captured(2).toLongLong()) * 60 + m.captured(3).toLongLong()) * 1000 +
-                      m.captured(4).toLongLong();
-    return {ms, line.mid(m.capturedLength()), line};
+    // "9h 0m 1s 50ms (50)<TAB>": read by hand, as every session has thousands of them.
+    qsizetype at = 0;
+    auto number = [&](qint64& v) {
+        const bool negative = at < line.size() && line[at] == QLatin1Char('-');
+        if (negative) ++at;
+        const qsizetype digits = at;
+        v = 0;
+        while (at < line.size() && line[at].unicode() >= '0' && line[at].unicode() <= '9') v = v * 10 + (line[at++].unicode() - '0');
+        if (negative) v = -v;
+        return at > digits;
+    };
+    auto literal = [&](const char* text) {
+        for (const char* c = text; *c; ++c, ++at)
+            if (at >= line.size() || line[at] != QLatin1Char(*c)) return false;
+        return true;
+    };
+    qint64 h = 0, m = 0, sec = 0, ms = 0, elapsed = 0;
+    auto unsigned_ = [&](qint64& v) { return at < line.size() && line[at] != QLatin1Char('-') && number(v); };
+    const bool stamped = unsigned_(h) && literal("h ") && unsigned_(m) && literal("m ") && unsigned_(sec) && literal("s ") &&
+                         unsigned_(ms) && literal("ms (") && number(elapsed) && literal(")\t");
+    if (!stamped) return {-1, line, line};
+    return {((h * 60 + m) * 60 + sec) * 1000 + ms, line.mid(at), line};
 }
 
 bool parseSubjectAndSession(const QString& text, QString& subject, QString& session) {

@@ -130,8 +130,22 @@ const std::vector<SummaryColumn>& summaryColumns() {
 namespace {
 
 QRegularExpression wholeName(const char* pattern) {
-    return QRegularExpression(QRegularExpression::anchoredPattern(QString::fromLatin1(pattern)),
-                              QRegularExpression::CaseInsensitiveOption);
+    QRegularExpression re(QRegularExpression::anchoredPattern(QString::fromLatin1(pattern)), QRegularExpression::CaseInsensitiveOption);
+    re.optimize();
+    return re;
+}
+
+// Each column's step and key patterns, made once.
+struct ColumnPatterns {
+    QRegularExpression steps, keys;
+};
+const ColumnPatterns& patternsOf(const SummaryColumn& column) {
+    static const std::vector<ColumnPatterns> patterns = [] {
+        std::vector<ColumnPatterns> p;
+        for (const SummaryColumn& c : summaryColumns()) p.push_back({wholeName(c.steps), wholeName(c.key)});
+        return p;
+    }();
+    return patterns[size_t(&column - summaryColumns().data())];
 }
 
 // Per matching step, the run its scores come from: the last run with no line cut off.
@@ -165,8 +179,8 @@ const char* const kFirstAddedColumn = "executive_completed";
 
 QString summaryValue(const StudySession& session, const SummaryColumn& column) {
     if (column.kind == SummaryColumn::Maze) return mazeValue(session, column);
-    const QRegularExpression steps = wholeName(column.steps);
-    const QRegularExpression keys = wholeName(column.key);
+    const QRegularExpression& steps = patternsOf(column).steps;
+    const QRegularExpression& keys = patternsOf(column).keys;
     const std::map<QString, int> runs = chosenRuns(session, steps);
     std::vector<qint64> numbers;
     qint64 sum = 0;
@@ -213,14 +227,21 @@ QString scoredRun(const StudySession& session, const TestFamily& test) {
             if (const std::optional<MazeOutcome> m = mazeOutcome(session)) run = std::max(run, m->run);
             continue;
         }
-        for (const auto& [step, r] : chosenRuns(session, wholeName(c.steps))) run = std::max(run, r);
+        for (const auto& [step, r] : chosenRuns(session, patternsOf(c).steps)) run = std::max(run, r);
     }
     return run ? QString::number(run) : QString();
 }
 
 bool sessionComplete(const StudySession& s) { return s.ended && s.problems.isEmpty() && s.damagedLines == 0; }
 
-QString summaryTable(const Study& study, const Norms& norms) {
+SessionScores scoresOf(const StudySession& session) {
+    SessionScores scores;
+    for (const SummaryColumn& c : summaryColumns()) scores.values[QString::fromLatin1(c.name)] = summaryValue(session, c);
+    for (const TestFamily& t : testFamilies()) scores.runs[QString::fromLatin1(t.id)] = scoredRun(session, t);
+    return scores;
+}
+
+QString summaryTable(const Study& study, const std::vector<SessionScores>& scores, const Norms& norms) {
     QStringList header{"subject", "session", "date", "time", "source"};
     std::vector<const SummaryColumn*> first, added;
     bool adding = false;
@@ -234,15 +255,15 @@ QString summaryTable(const Study& study, const Norms& norms) {
     for (const TestFamily& t : testFamilies()) header << QString::fromLatin1(t.id) + QStringLiteral("_run");
     for (const Norm& n : norms) header << n.column();
     QString text = csvRecord(header);
-    for (const StudySession& s : study.sessions) {
+    for (size_t i = 0; i < study.sessions.size(); ++i) {
+        const StudySession& s = study.sessions[i];
+        const std::map<QString, QString>& values = scores[i].values;
         QStringList row{s.subject, s.session, s.date, s.time, s.source};
-        std::map<QString, QString> values;
-        for (const SummaryColumn& c : summaryColumns()) values[QString::fromLatin1(c.name)] = summaryValue(s, c);
-        for (const SummaryColumn* c : first) row << values[QString::fromLatin1(c->name)];
+        for (const SummaryColumn* c : first) row << values.at(QString::fromLatin1(c->name));
         row << isoDate(s.date) << isoTime(s.time) << s.station << (sessionComplete(s) ? "yes" : "no") << QString::number(s.damagedLines);
-        for (const SummaryColumn* c : added) row << values[QString::fromLatin1(c->name)];
-        for (const TestFamily& t : testFamilies()) row << scoredRun(s, t);
-        for (const Norm& n : norms) row << zScore(n, values[n.score]);
+        for (const SummaryColumn* c : added) row << values.at(QString::fromLatin1(c->name));
+        for (const TestFamily& t : testFamilies()) row << scores[i].runs.at(QString::fromLatin1(t.id));
+        for (const Norm& n : norms) row << zScore(n, values.at(n.score));
         text += csvRecord(row);
     }
     return text;

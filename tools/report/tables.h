@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <map>
 
 // One field as RFC 4180 wants it: quoted (inner quotes doubled) when it holds a comma, a
 // quote or a line break, else as it is.
@@ -59,7 +60,15 @@ QString summaryValue(const StudySession& session, const SummaryColumn& column);
 QString scoredRun(const StudySession& session, const TestFamily& test);
 // Whether the session is whole: it ended, every file was read whole, no line damaged.
 bool sessionComplete(const StudySession& session);
+
+// A session's scores, worked out once for the tables and the pages.
+struct SessionScores {
+    std::map<QString, QString> values;  // summary column -> value
+    std::map<QString, QString> runs;    // test id -> the run its scores came from
+};
+SessionScores scoresOf(const StudySession& session);
+
 // summary.csv: subject, session, date, time, source, the main scores, then date_iso,
 // time_iso, station, complete, damaged_lines, <test>_run per test, and with norms a z-score
-// column per norm.
-QString summaryTable(const Study& study, const Norms& norms = {});
+// column per norm. `scores` holds each session's, in the study's order.
+QString summaryTable(const Study& study, const std::vector<SessionScores>& scores, const Norms& norms = {});
