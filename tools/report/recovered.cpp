@@ -4,6 +4,8 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+
 int RecoveredLines::damagedCount() const { return int(std::count(damaged.begin(), damaged.end(), true)); }
 
 QString RecoveredLines::problem() const {
