@@ -11,7 +11,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <random>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -407,6 +410,41 @@ TEST(BatteryLoader, LargeAndExplosiveFilesAreRefusedAndLongChainsLoad) {
             ++steps;
         EXPECT_EQ(steps, kSteps);
     }
+}
+
+// Memory that runs out while a battery loads ends the load as an authoring error, never the
+// program: in a child process whose address space is capped, a file within the limits of
+// a load (a million list entries) cannot be held.
+TEST(BatteryLoader, MemoryRunningOutWhileLoadingIsAnAuthoringError) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves its shadow memory in the address space and ends the program on a failed allocation";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "AddressSanitizer reserves its shadow memory in the address space and ends the program on a failed allocation";
+#endif
+#endif
+    BatteryFolder b;
+    QByteArray yaml = "edition: TestBattery\ncomponents:\n  - name: A\n    class: TQInfo\n    InfoText: [";
+    for (int i = 0; i < 1000000; ++i) yaml += "a,";
+    yaml += "a]\n";
+    b.writeBytes(QStringLiteral("battery.yaml"), yaml);
+    const auto loadWithCappedMemory = [&b] {
+        // What the process holds now, and 64 MiB more.
+        QFile status(QStringLiteral("/proc/self/statm"));
+        status.open(QIODevice::ReadOnly);
+        const rlim_t pages = status.readAll().split(' ').value(0).toULongLong();
+        rlimit cap;
+        cap.rlim_cur = pages * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(64) << 20);
+        cap.rlim_max = RLIM_INFINITY;
+        setrlimit(RLIMIT_AS, &cap);
+        LoadError error;
+        const bool loaded = bool(b.load(QStringLiteral("TestBattery"), error));
+        std::fprintf(stderr, "%s\n", qPrintable(error.toString()));
+        std::_Exit(!loaded && error.message.contains(QLatin1String("the memory ran out")) ? 0 : 1);
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(loadWithCappedMemory(),
+        ::testing::ExitedWithCode(0), "the battery is too large to load: the memory ran out");
 }
 
 // Editions that inherit in a circle: asked for the edition to run, the loader names the
