@@ -125,8 +125,9 @@ cmd_bench() {
 }
 
 # The sanitizer build (AddressSanitizer and UndefinedBehaviorSanitizer, clang) in its own
-# folder, the whole test suite there, then MINUTES of fuzzing: half for the battery loader
-# fed battery files, half for headless runs fed input scripts. Crashing inputs are kept in
+# folder, the whole test suite there, then MINUTES of fuzzing, a third each for the battery
+# loader fed battery files, for headless runs fed input scripts, and for the control link fed
+# what a client sends (its handshake and commands). Crashing inputs are kept in
 # build-check/fuzz/crashes/. Exit status 1 when a test failed or a fuzzer found anything.
 cmd_check() {
   local minutes=${1:-2}
@@ -151,7 +152,7 @@ cmd_check() {
   export TESSIVOLTA_DISPLAY=$DISPLAY QT_QPA_PLATFORM=offscreen
   (cd "$check" && ctest --output-on-failure -j "$JOBS" --timeout 900) || status=1
 
-  local fuzz=$check/fuzz seconds=$((minutes * 30))
+  local fuzz=$check/fuzz seconds=$((minutes * 20))
   mkdir -p "$fuzz/crashes"
   # First inputs: the battery files of the station and of the tests, and a few scripts.
   mkdir -p "$fuzz/seeds-battery"
@@ -159,8 +160,9 @@ cmd_check() {
   for f in "$ROOT"/battery/*.yaml "$ROOT"/battery/*/*.yaml "$ROOT"/test/app/data/*/*.yaml; do
     if [ -f "$f" ]; then cp "$f" "$fuzz/seeds-battery/$(echo "${f#"$ROOT"/}" | tr / _)"; fi
   done
-  local -A seeds=([fuzz_battery]="$fuzz/seeds-battery" [fuzz_script]="$ROOT/test/fuzz/scripts")
-  for fuzzer in fuzz_battery fuzz_script; do
+  local -A seeds=([fuzz_battery]="$fuzz/seeds-battery" [fuzz_script]="$ROOT/test/fuzz/scripts"
+                  [fuzz_link]="$ROOT/test/fuzz/link")
+  for fuzzer in fuzz_battery fuzz_script fuzz_link; do
     [ "$seconds" -gt 0 ] || break
     local corpus=$fuzz/corpus-$fuzzer
     mkdir -p "$corpus"

@@ -1,16 +1,20 @@
 // tessivolta-tool control: steers a station over its control link from a terminal or a
 // script. It answers the station's challenge with the shared secret, prints the session
 // number the station accepted with, then sends the commands in order; a fetched package is
-// saved whole or not at all.
+// saved whole or not at all. It answers only the challenges a station draws, and with the
+// station's certificate it speaks the protected link, to that station only.
 
 #include "subcommand.h"
 
 #include "controllink/controlprotocol.h"
 
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QSaveFile>
-#include <QTcpSocket>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <functional>
 #include <optional>
 #include <sys/socket.h>
@@ -18,10 +22,12 @@
 namespace {
 
 const char* const kUsage =
-    "usage: tessivolta-tool control HOST[:PORT] --secret-file FILE [--timeout SECONDS] [COMMAND ...]\n"
+    "usage: tessivolta-tool control HOST[:PORT] --secret-file FILE [--station-certificate PEM] [--timeout SECONDS]\n"
+    "                               [COMMAND ...]\n"
     "commands: session N (0..9)   menu N (operator menu entry 0..15)   fetch FILE (save the results package)\n"
     "          calibrate   close (end the station program)   poweroff\n"
-    "Without commands it only prints the station's session number.\n";
+    "Without commands it only prints the station's session number. With --station-certificate it speaks the\n"
+    "protected link (TLS) and only to the station whose certificate that file holds.\n";
 
 struct Command {
     char byte;
@@ -100,12 +106,34 @@ bool parseAddress(const QString& text, QString& host, quint16& port) {
 // One session with a station: reads its messages as they come, with a time limit on every wait.
 class Link {
 public:
-    explicit Link(int timeoutMs) : timeoutMs_(timeoutMs) {}
+    Link(int timeoutMs, std::optional<QSslCertificate> station) : timeoutMs_(timeoutMs), station_(std::move(station)) {}
 
     bool connectTo(const QString& host, quint16 port) {
-        socket_.connectToHost(host, port);
-        if (socket_.waitForConnected(timeoutMs_)) return true;
-        return fail(QStringLiteral("cannot connect to %1:%2: %3").arg(host).arg(port).arg(socket_.errorString()));
+        if (!station_) {
+            socket_.connectToHost(host, port);
+            if (socket_.waitForConnected(timeoutMs_)) return true;
+            return fail(QStringLiteral("cannot connect to %1:%2: %3").arg(host).arg(port).arg(socket_.errorString()));
+        }
+        // The station is known by its certificate alone: whatever else the checks find
+        // (a certificate it signed itself, a name that is not the address) counts only when
+        // the certificate is that one.
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setCaCertificates({*station_});
+        socket_.setSslConfiguration(tls);
+        QObject::connect(&socket_, &QSslSocket::sslErrors, [this](const QList<QSslError>& errors) {
+            if (socket_.peerCertificate() == *station_) socket_.ignoreSslErrors(errors);
+        });
+        socket_.connectToHostEncrypted(host, port);
+        const bool encrypted = socket_.waitForEncrypted(timeoutMs_);
+        const QSslCertificate shown = socket_.peerCertificate();
+        if (encrypted && shown == *station_) return true;
+        socket_.abort();
+        if (!shown.isNull() && shown != *station_)
+            return fail(QStringLiteral("%1:%2 is not the station whose certificate was given (it showed SHA-256 %3); nothing sent")
+                            .arg(host)
+                            .arg(port)
+                            .arg(QString::fromLatin1(shown.digest(QCryptographicHash::Sha256).toHex(':'))));
+        return fail(QStringLiteral("cannot open the protected link to %1:%2: %3").arg(host).arg(port).arg(socket_.errorString()));
     }
 
     bool handshake(const QByteArray& secret) {
@@ -113,6 +141,12 @@ public:
             return fail(closed_ ? QStringLiteral("the station closed the connection before its challenge "
                                                  "(another control computer may be connected)")
                                 : QStringLiteral("no challenge from the station"));
+        // A station draws only challenges that tell every secret character from the others;
+        // any other would have the answer hand over the secret to whoever sent it.
+        if (!controlwire::isFairChallenge(*challenge_))
+            return fail(QStringLiteral("the station sent the challenge %1, which a station never draws: an answer could give "
+                                       "the secret away, so none was sent")
+                            .arg(*challenge_));
         socket_.write(controlwire::answerMessage(secret, *challenge_));
         if (!waitFor([this] { return sessionNumber_.has_value(); }))
             return fail(closed_ ? QStringLiteral("the station refused the answer (is the secret right?)")
@@ -223,7 +257,8 @@ private:
     }
 
     int timeoutMs_;
-    QTcpSocket socket_;
+    std::optional<QSslCertificate> station_;
+    QSslSocket socket_;
     controlwire::StationReader reader_;
     bool closed_ = false;
     std::optional<quint32> challenge_;
@@ -238,12 +273,14 @@ private:
 }  // namespace
 
 int runControl(const QStringList& args) {
-    QString address, secretFile;
+    QString address, secretFile, certificateFile;
     int timeoutMs = 60000;
     QStringList words;
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--secret-file") && i + 1 < args.size()) {
             secretFile = args[++i];
+        } else if (args[i] == QLatin1String("--station-certificate") && i + 1 < args.size()) {
+            certificateFile = args[++i];
         } else if (args[i] == QLatin1String("--timeout") && i + 1 < args.size()) {
             const auto s = numberIn(args[++i], 1, 24 * 3600);
             if (!s) {
@@ -285,7 +322,17 @@ int runControl(const QStringList& args) {
         return 2;
     }
 
-    Link link(timeoutMs);
+    std::optional<QSslCertificate> station;
+    if (!certificateFile.isEmpty()) {
+        const QList<QSslCertificate> found = QSslCertificate::fromPath(certificateFile, QSsl::Pem, QSslCertificate::PatternSyntax::FixedString);
+        if (found.size() != 1) {
+            err() << "control: " << certificateFile << " must hold the station's certificate (one, PEM)\n";
+            return 2;
+        }
+        station = found.first();
+    }
+
+    Link link(timeoutMs, station);
     if (!link.connectTo(host, port) || !link.handshake(secret)) return 1;
     for (const Command& c : commands) {
         const bool done = c.byte == controlwire::kFetchPackage ? link.fetch(c.saveTo) : link.send(c.byte);

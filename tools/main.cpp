@@ -15,8 +15,9 @@ constexpr std::array subcommands{
                          "or a session journal (its log, or with --results its results; status 3 if it ends early)",
                runDecode},
     Subcommand{"control",
-               "control HOST[:PORT] --secret-file FILE [--timeout SECONDS] [COMMAND ...]  steers a station over its "
-               "control link: session N, menu N, fetch FILE, calibrate, close, poweroff",
+               "control HOST[:PORT] --secret-file FILE [--station-certificate PEM] [--timeout SECONDS] [COMMAND ...]  "
+               "steers a station over its control link (protected with the station's certificate): session N, menu N, "
+               "fetch FILE, calibrate, close, poweroff",
                runControl},
     Subcommand{"unpack", "unpack PACKAGE [--out DIR]     lists the records of a \".pmb\" package, with --out writes them into DIR",
                runUnpack},

@@ -109,9 +109,11 @@ ControlServer::MakePackage packageMaker(const QString& dataDir, std::function<vo
 }
 
 // The control link, when the station settings ask for it. A link that cannot listen is
-// reported (never with its secret) and the station runs on without it.
+// reported (never with its secret) and the station runs on without it: in the session log,
+// and on standard error unless the log itself goes to standard output (`--log -`), where the
+// note would stand twice.
 std::unique_ptr<ControlServer> startControlLink(MulBase& host, const StationSettings& settings,
-                                                ControlServer::MakePackage makePackage) {
+                                                ControlServer::MakePackage makePackage, const Options& o) {
     if (!settings.controlListen) return nullptr;
     ControlServer::Settings cs;
     QString error;
@@ -121,9 +123,13 @@ std::unique_ptr<ControlServer> startControlLink(MulBase& host, const StationSett
         error = QStringLiteral("the control link cannot listen: control/port is not a port number (0..65535)");
     cs.port = quint16(settings.controlPort);
     cs.secret = settings.controlSecret.toUtf8();
+    if (error.isEmpty() && (!settings.controlCertificate.isEmpty() || !settings.controlCertificateKey.isEmpty())) {
+        cs.tls = ControlServer::tlsFromFiles(settings.controlCertificate, settings.controlCertificateKey, error);
+        if (!cs.tls) error = QStringLiteral("the control link cannot listen: ") + error;
+    }
     auto link = std::make_unique<ControlServer>(host, cs, std::move(makePackage));
     if (error.isEmpty() && link->listen(error)) return link;
-    complain(error);
+    if (o.logTarget != QLatin1String("-")) complain(error);
     host.Log(QStringLiteral("Control link not started: %1.").arg(error));
     return nullptr;
 }
@@ -181,7 +187,7 @@ int runHeadless(const Options& o, std::unique_ptr<ControlForm> form, const FileR
         if (!operatorInput.keyReleased(name)) complain(QStringLiteral("the input script names no key \"%1\"").arg(name));
     };
     run.host().onHotSpotDoubleClick = [&operatorInput] { operatorInput.hotSpotDoubleClicked(); };
-    link = startControlLink(run.host(), settings, packageMaker(o.dataDir));
+    link = startControlLink(run.host(), settings, packageMaker(o.dataDir), o);
     const HeadlessRun::Outcome outcome = run.run(form.get());
     link.reset();
     const QString lastStep = run.host().currentFrame() ? run.host().currentFrame()->Name() : QString();
@@ -278,7 +284,8 @@ int runWindow(const Options& o, std::unique_ptr<ControlForm> form, const FileRes
     const std::unique_ptr<ControlServer> link =
         startControlLink(host, settings, packageMaker(o.dataDir, [&waitWindow](std::function<void()> work) {
                              runBehindWaitWindow(waitWindow, QStringLiteral("Compressing sound files..."), std::move(work));
-                         }));
+                         }),
+                         o);
     QString priorityNote;
     InterfacePriority::raise(priorityNote);
     host.Log(priorityNote);

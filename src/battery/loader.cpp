@@ -19,12 +19,17 @@
 #include <QMetaProperty>
 #include <QSet>
 #include <QStringList>
+#include <yaml-cpp/eventhandler.h>
 #include <yaml-cpp/yaml.h>
 
+#include <QStringDecoder>
 #include <algorithm>
 #include <climits>
 #include <map>
+#include <new>
 #include <optional>
+#include <sstream>
+#include <unordered_map>
 #include <vector>
 
 QString LoadError::toString() const {
@@ -56,6 +61,130 @@ struct EditionFile {
 QString text(const YAML::Node& n) { return QString::fromStdString(n.Scalar()); }
 int lineOf(const YAML::Node& n) { return n.Mark().line >= 0 ? n.Mark().line + 1 : 0; }
 
+// A name or value from a file as an error message shows it: a long one is cut short.
+QString brief(const QString& value) {
+    constexpr qsizetype kShown = 60;
+    if (value.size() <= kShown) return value;
+    return QStringLiteral("%1... (%2 characters)").arg(value.left(kShown)).arg(value.size());
+}
+QString brief(const YAML::Node& n) { return brief(text(n)); }
+
+// What one load may hold: far beyond any battery (the station's is under 200 KiB in some
+// 9,000 entries), near enough that a file cannot take the station's memory.
+constexpr qint64 kMaxBatteryBytes = 16 * 1024 * 1024;
+constexpr qint64 kMaxBatteryEntries = 2'000'000;
+constexpr int kMaxNesting = 32;
+
+// What a load has taken in so far, across its files.
+struct LoadBudget {
+    qint64 bytes = 0;
+    qint64 entries = 0;
+};
+
+// An authoring error found while a file is read, before its content is looked at.
+struct FileRefusal {
+    int line;  // 1-based
+    QString message;
+};
+
+// Reads a file the way the loader reads battery files. Beyond what the YAML parser refuses,
+// a battery file is refused for: invalid UTF-8, aliases (a battery has no use for them, and a
+// few can stand for gigabytes of text), nesting deeper than any battery needs, a key given
+// twice in one map (the last would win silently), and more text or entries than a load may
+// hold.
+class FileReader : public YAML::EventHandler {
+public:
+    explicit FileReader(LoadBudget& budget) : budget_(budget) {}
+
+    // The file's document, or nothing with `error` filled.
+    std::optional<YAML::Node> read(const QString& path, LoadError& error) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            error = {path, 0, QStringLiteral("cannot be read: %1").arg(f.errorString())};
+            return std::nullopt;
+        }
+        budget_.bytes += f.size();
+        if (budget_.bytes > kMaxBatteryBytes) {
+            error = {path, 0, QStringLiteral("the battery's files hold more than %1 MiB, more than a battery may").arg(kMaxBatteryBytes >> 20)};
+            return std::nullopt;
+        }
+        const QByteArray bytes = f.readAll();
+        if (const int line = invalidUtf8Line(bytes)) {
+            error = {path, line, QStringLiteral("the text is not valid UTF-8")};
+            return std::nullopt;
+        }
+        try {
+            std::istringstream in(bytes.toStdString());
+            YAML::Parser parser(in);
+            while (parser.HandleNextDocument(*this)) {
+            }
+            return YAML::Load(bytes.toStdString());
+        } catch (const FileRefusal& r) {
+            error = {path, r.line, r.message};
+        } catch (const YAML::ParserException& e) {
+            error = {path, e.mark.line + 1, QString::fromStdString(e.msg)};
+        } catch (const YAML::Exception& e) {
+            error = {path, 0, QString::fromStdString(e.what())};
+        }
+        return std::nullopt;
+    }
+
+private:
+    static int invalidUtf8Line(const QByteArray& bytes) {
+        int line = 1;
+        for (const QByteArray& l : bytes.split('\n')) {
+            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            (void)QString(utf8(l));
+            if (utf8.hasError()) return line;
+            ++line;
+        }
+        return 0;
+    }
+
+    [[noreturn]] static void refuse(const YAML::Mark& mark, const QString& message) { throw FileRefusal{mark.line + 1, message}; }
+
+    // Every node: an entry of the load, and in a map a key or its value.
+    void node(const YAML::Mark& mark, const std::string* scalar) {
+        if (++budget_.entries > kMaxBatteryEntries)
+            refuse(mark, QStringLiteral("the battery has more than %1 entries, more than a battery may").arg(kMaxBatteryEntries));
+        if (open_.empty() || !open_.back().map) return;
+        Open& map = open_.back();
+        if (map.expectingKey && scalar) {
+            const auto [at, added] = map.keys.emplace(*scalar, mark.line + 1);
+            if (!added)
+                refuse(mark, QStringLiteral("%1 is given twice (first at line %2)").arg(brief(QString::fromStdString(*scalar))).arg(at->second));
+        }
+        map.expectingKey = !map.expectingKey;
+    }
+    void open(const YAML::Mark& mark, bool map) {
+        node(mark, nullptr);
+        if (int(open_.size()) >= kMaxNesting) refuse(mark, QStringLiteral("nested too deeply (more than %1 levels)").arg(kMaxNesting));
+        open_.push_back({map, true, {}});
+    }
+
+    void OnDocumentStart(const YAML::Mark&) override {}
+    void OnDocumentEnd() override {}
+    void OnNull(const YAML::Mark& mark, YAML::anchor_t) override { node(mark, nullptr); }
+    void OnAlias(const YAML::Mark& mark, YAML::anchor_t) override {
+        refuse(mark, QStringLiteral("aliases (*name) have no place in a battery file: write the value out"));
+    }
+    void OnScalar(const YAML::Mark& mark, const std::string&, YAML::anchor_t, const std::string& value) override { node(mark, &value); }
+    void OnSequenceStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t, YAML::EmitterStyle::value) override {
+        open(mark, false);
+    }
+    void OnSequenceEnd() override { open_.pop_back(); }
+    void OnMapStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t, YAML::EmitterStyle::value) override { open(mark, true); }
+    void OnMapEnd() override { open_.pop_back(); }
+
+    struct Open {
+        bool map;
+        bool expectingKey;
+        std::unordered_map<std::string, int> keys;  // key -> its line
+    };
+    LoadBudget& budget_;
+    std::vector<Open> open_;
+};
+
 // The line of `key` in a map: where its value is, or (for an empty value, which has no
 // place of its own) where the key is.
 int keyLine(const YAML::Node& map, const char* key) {
@@ -67,7 +196,7 @@ int keyLine(const YAML::Node& map, const char* key) {
 
 // Reads every edition file of the folder. Files without an `edition` key (narration and
 // other content lists) are not editions and are passed over.
-bool readEditions(const QString& folder, std::map<QString, EditionFile>& editions, LoadError& error) {
+bool readEditions(const QString& folder, std::map<QString, EditionFile>& editions, LoadBudget& budget, LoadError& error) {
     const QDir dir(folder);
     if (!dir.exists()) {
         error = {folder, 0, QStringLiteral("the battery folder does not exist")};
@@ -76,16 +205,9 @@ bool readEditions(const QString& folder, std::map<QString, EditionFile>& edition
     const QStringList files = dir.entryList({QStringLiteral("*.yaml"), QStringLiteral("*.yml")}, QDir::Files, QDir::Name);
     for (const QString& name : files) {
         const QString path = dir.filePath(name);
-        YAML::Node root;
-        try {
-            root = YAML::LoadFile(path.toStdString());
-        } catch (const YAML::ParserException& e) {
-            error = {path, e.mark.line + 1, QString::fromStdString(e.msg)};
-            return false;
-        } catch (const YAML::Exception& e) {
-            error = {path, 0, QString::fromStdString(e.what())};
-            return false;
-        }
+        const std::optional<YAML::Node> read = FileReader(budget).read(path, error);
+        if (!read) return false;
+        const YAML::Node root = *read;
         if (!root.IsMap() || !root["edition"]) continue;
         const YAML::Node ed = root["edition"];
         if (!ed.IsScalar() || ed.Scalar().empty()) {
@@ -94,7 +216,7 @@ bool readEditions(const QString& folder, std::map<QString, EditionFile>& edition
         }
         const QString edition = text(ed);
         if (editions.count(edition)) {
-            error = {path, lineOf(ed), QStringLiteral("edition %1 is also described in %2").arg(edition, editions[edition].path)};
+            error = {path, lineOf(ed), QStringLiteral("edition %1 is also described in %2").arg(brief(edition), editions[edition].path)};
             return false;
         }
         EditionFile f{path, root, QString()};
@@ -155,8 +277,8 @@ struct PendingReference {
 
 class Builder {
 public:
-    Builder(const ClassRegistry& registry, ControlForm& form, const QString& folder)
-        : registry_(registry), form_(form), folder_(folder) {}
+    Builder(const ClassRegistry& registry, ControlForm& form, const QString& folder, LoadBudget& budget)
+        : registry_(registry), form_(form), folder_(folder), budget_(budget) {}
 
     // Applies an edition file: the control form's own properties, its components, then the
     // components of each of its parts, in the order the file lists them.
@@ -189,13 +311,13 @@ public:
             file_ = r.file;
             QObject* target = nullptr;
             if (!r.target.isEmpty() && r.target != QLatin1String("nil")) {
-                target = form_.component(r.target);
-                if (!target) return failAt(r.line, QStringLiteral("%1 refers to %2, which does not exist").arg(QString::fromLatin1(r.property.name()), r.target));
+                target = components_.value(r.target);
+                if (!target) return failAt(r.line, QStringLiteral("%1 refers to %2, which does not exist").arg(QString::fromLatin1(r.property.name()), brief(r.target)));
                 const QMetaObject* wanted = r.property.metaType().metaObject();
                 if (wanted && !target->metaObject()->inherits(wanted))
                     return failAt(r.line, QStringLiteral("%1 must refer to a %2, but %3 is a %4")
                                               .arg(QString::fromLatin1(r.property.name()),
-                                                   QString::fromLatin1(wanted->className()), r.target,
+                                                   QString::fromLatin1(wanted->className()), brief(r.target),
                                                    QString::fromLatin1(target->metaObject()->className())));
             }
             if (!r.property.write(r.object, QVariant(r.property.metaType(), &target)))
@@ -221,21 +343,14 @@ private:
         const QString name = text(entry);
         const QString relative = QDir::cleanPath(QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')));
         if (QDir::isAbsolutePath(relative) || relative == QLatin1String("..") || relative.startsWith(QLatin1String("../")))
-            return fail(entry, QStringLiteral("the part %1 must be a file inside the battery folder").arg(name));
+            return fail(entry, QStringLiteral("the part %1 must be a file inside the battery folder").arg(brief(name)));
         const QString path = QDir(folder_).filePath(relative);
-        if (!QFileInfo(path).isFile()) return fail(entry, QStringLiteral("the part %1 is not in the battery folder").arg(name));
+        if (!QFileInfo(path).isFile()) return fail(entry, QStringLiteral("the part %1 is not in the battery folder").arg(brief(name)));
         const int entryLine = lineOf(entry);
         const QString listedIn = file_;
-        YAML::Node root;
-        try {
-            root = YAML::LoadFile(path.toStdString());
-        } catch (const YAML::ParserException& e) {
-            *error_ = {path, e.mark.line + 1, QString::fromStdString(e.msg)};
-            return false;
-        } catch (const YAML::Exception& e) {
-            *error_ = {path, 0, QString::fromStdString(e.what())};
-            return false;
-        }
+        const std::optional<YAML::Node> read = FileReader(budget_).read(path, *error_);
+        if (!read) return false;
+        const YAML::Node root = *read;
         file_ = path;
         if (root.IsNull()) return true;
         if (!root.IsMap()) return failAt(1, QStringLiteral("a part must be a map with a 'components' list"));
@@ -263,19 +378,20 @@ private:
         bool inherited = false;
         if (inheritedNode && (!inheritedNode.IsScalar() || !YAML::convert<bool>::decode(inheritedNode, inherited)))
             return fail(inheritedNode, QStringLiteral("'inherited' must be true or false"));
-        QObject* object = form_.component(name);
+        QObject* object = components_.value(name);
         if (inherited) {
-            if (!object) return fail(nameNode, QStringLiteral("%1 is marked inherited, but the base battery has no component of that name").arg(name));
+            if (!object) return fail(nameNode, QStringLiteral("%1 is marked inherited, but the base battery has no component of that name").arg(brief(name)));
             if (const YAML::Node cls = c["class"]; cls && text(cls) != QString::fromLatin1(object->metaObject()->className()))
-                return fail(cls, QStringLiteral("%1 is a %2 in the base battery, not a %3").arg(name, QString::fromLatin1(object->metaObject()->className()), text(cls)));
+                return fail(cls, QStringLiteral("%1 is a %2 in the base battery, not a %3").arg(name, QString::fromLatin1(object->metaObject()->className()), brief(cls)));
         } else {
             if (object)
-                return fail(nameNode, QStringLiteral("a component named %1 already exists (described at %2)").arg(name, described_.value(name)));
+                return fail(nameNode, QStringLiteral("a component named %1 already exists (described at %2)").arg(brief(name), described_.value(name)));
             const YAML::Node cls = c["class"];
-            if (!cls || !cls.IsScalar()) return fail(c, QStringLiteral("%1 needs a class").arg(name));
+            if (!cls || !cls.IsScalar()) return fail(c, QStringLiteral("%1 needs a class").arg(brief(name)));
             object = registry_.create(text(cls), &form_);
-            if (!object) return fail(cls, QStringLiteral("unknown class %1").arg(text(cls)));
+            if (!object) return fail(cls, QStringLiteral("unknown class %1").arg(brief(cls)));
             object->setObjectName(name);
+            components_.insert(name, object);
             described_.insert(name, QStringLiteral("%1:%2").arg(file_).arg(lineOf(nameNode)));
         }
         return applyProperties(object, c) && checkAuthoring(object, c);
@@ -304,7 +420,7 @@ private:
             if (key == "name" || key == "class" || key == "inherited") continue;
             const int index = object->metaObject()->indexOfProperty(key.c_str());
             if (index < 0 || (!object->metaObject()->property(index).isWritable() && !isNested(object->metaObject()->property(index))))
-                return fail(it->first, QStringLiteral("%1 has no property %2").arg(QString::fromLatin1(object->metaObject()->className()), QString::fromStdString(key)));
+                return fail(it->first, QStringLiteral("%1 has no property %2").arg(QString::fromLatin1(object->metaObject()->className()), brief(QString::fromStdString(key))));
             order.emplace_back(index, entries.size());
             entries.emplace_back(it->first, it->second);
         }
@@ -320,7 +436,7 @@ private:
         const QString key = text(keyNode);
         const QMetaObject* mo = object->metaObject();
         const int index = mo->indexOfProperty(key.toLatin1().constData());
-        if (index < 0) return fail(keyNode, QStringLiteral("%1 has no property %2").arg(QString::fromLatin1(mo->className()), key));
+        if (index < 0) return fail(keyNode, QStringLiteral("%1 has no property %2").arg(QString::fromLatin1(mo->className()), brief(key)));
         const QMetaProperty p = mo->property(index);
         QString where = QStringLiteral("%1.%2").arg(QString::fromLatin1(mo->className()), key);
         // A video's rectangle gives its size in pixels, not percent of the window: its
@@ -456,7 +572,7 @@ private:
             for (auto it = value.begin(); it != value.end(); ++it) {
                 const int index = fm.indexOfProperty(it->first.as<std::string>("").c_str());
                 if (index < 0) {
-                    fail(it->first, QStringLiteral("a font has no property %1").arg(text(it->first)));
+                    fail(it->first, QStringLiteral("a font has no property %1").arg(brief(it->first)));
                     return std::nullopt;
                 }
                 const QMetaProperty fp = fm.property(index);
@@ -472,6 +588,10 @@ private:
     const ClassRegistry& registry_;
     ControlForm& form_;
     QString folder_;
+    LoadBudget& budget_;
+    // The form's components by name, as they are made: a battery of thousands of steps
+    // looks each name up at once.
+    QHash<QString, QObject*> components_;
     QString file_;
     LoadError* error_ = nullptr;
     std::vector<PendingReference> pending_;
@@ -495,38 +615,60 @@ void constructEdition(const QString& edition, ControlForm& form) {
 BatteryLoader::BatteryLoader(const ClassRegistry& registry) : registry_(registry) {}
 
 std::unique_ptr<ControlForm> BatteryLoader::load(const QString& folder, const QString& edition, LoadError& error) const {
-    std::map<QString, EditionFile> editions;
-    if (!readEditions(folder, editions, error)) return nullptr;
-    if (!editions.count(edition)) {
-        QStringList known;
-        for (const auto& [name, f] : editions) known << name;
-        error = {folder, 0, QStringLiteral("no battery file describes edition %1 (found: %2)").arg(edition, known.isEmpty() ? QStringLiteral("none") : known.join(QStringLiteral(", ")))};
+    try {
+        return loadEdition(folder, edition, error);
+    } catch (const std::bad_alloc&) {
+        // Whatever the files hold, a battery that cannot be held is an authoring error.
+        error = {folder, 0, QStringLiteral("the battery is too large to load: the memory ran out")};
         return nullptr;
     }
-    // The chain from the base down to the edition asked for.
-    std::vector<QString> chain;
-    QSet<QString> seen;
+}
+
+namespace {
+
+// The chain of editions from the base down to `edition`, or false with the file and line
+// that break it (a base that is missing, or an 'inherits' that closes a circle).
+bool inheritanceChain(std::map<QString, EditionFile>& editions, const QString& edition, std::vector<QString>& chain, LoadError& error) {
+    chain.clear();
     for (QString e = edition; !e.isEmpty(); e = editions[e].inherits) {
-        if (seen.contains(e)) {
+        if (const auto at = std::find(chain.begin(), chain.end(), e); at != chain.end()) {
             // The file whose 'inherits' closes the circle.
             const EditionFile& closing = editions[chain.back()];
+            QStringList through;
+            for (auto it = at + 1; it != chain.end(); ++it) through << brief(*it);
             error = {closing.path, keyLine(closing.root, "inherits"),
-                     chain.back() == e ? QStringLiteral("edition %1 inherits from itself").arg(e)
-                                       : QStringLiteral("edition %1 inherits from itself through %2").arg(e, chain.back())};
-            return nullptr;
+                     through.isEmpty() ? QStringLiteral("edition %1 inherits from itself").arg(brief(e))
+                                       : QStringLiteral("edition %1 inherits from itself through %2").arg(brief(e), through.join(QStringLiteral(", ")))};
+            return false;
         }
         if (!editions.count(e)) {
             const EditionFile& child = editions[chain.back()];
-            error = {child.path, lineOf(child.root["inherits"]), QStringLiteral("the base edition %1 is not in the battery folder").arg(e)};
-            return nullptr;
+            error = {child.path, lineOf(child.root["inherits"]), QStringLiteral("the base edition %1 is not in the battery folder").arg(brief(e))};
+            return false;
         }
-        seen.insert(e);
         chain.push_back(e);
     }
     std::reverse(chain.begin(), chain.end());
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<ControlForm> BatteryLoader::loadEdition(const QString& folder, const QString& edition, LoadError& error) const {
+    std::map<QString, EditionFile> editions;
+    LoadBudget budget;
+    if (!readEditions(folder, editions, budget, error)) return nullptr;
+    if (!editions.count(edition)) {
+        QStringList known;
+        for (const auto& [name, f] : editions) known << brief(name);
+        error = {folder, 0, QStringLiteral("no battery file describes edition %1 (found: %2)").arg(brief(edition), known.isEmpty() ? QStringLiteral("none") : known.join(QStringLiteral(", ")))};
+        return nullptr;
+    }
+    std::vector<QString> chain;
+    if (!inheritanceChain(editions, edition, chain, error)) return nullptr;
 
     auto form = std::make_unique<ControlForm>(edition);
-    Builder builder(registry_, *form, folder);
+    Builder builder(registry_, *form, folder, budget);
     for (const QString& e : chain) {
         try {
             if (!builder.applyFile(editions[e], error)) return nullptr;
@@ -541,16 +683,27 @@ std::unique_ptr<ControlForm> BatteryLoader::load(const QString& folder, const QS
 }
 
 QString BatteryLoader::defaultEdition(const QString& folder, LoadError& error) {
-    std::map<QString, EditionFile> editions;
-    if (!readEditions(folder, editions, error)) return QString();
-    if (editions.count(QStringLiteral("TControlFormDemoOnly"))) return QStringLiteral("TControlFormDemoOnly");
-    QSet<QString> bases;
-    for (const auto& [name, f] : editions) bases.insert(f.inherits);
-    QStringList leaves;
-    for (const auto& [name, f] : editions)
-        if (!bases.contains(name)) leaves << name;
-    if (leaves.size() == 1) return leaves.first();
-    error = {folder, 0, leaves.isEmpty() ? QStringLiteral("the battery folder holds no edition")
-                                         : QStringLiteral("the battery folder holds several editions (%1): name one with --edition").arg(leaves.join(QStringLiteral(", ")))};
+    try {
+        std::map<QString, EditionFile> editions;
+        LoadBudget budget;
+        if (!readEditions(folder, editions, budget, error)) return QString();
+        if (editions.count(QStringLiteral("TControlFormDemoOnly"))) return QStringLiteral("TControlFormDemoOnly");
+        QSet<QString> bases;
+        for (const auto& [name, f] : editions) bases.insert(f.inherits);
+        QStringList leaves;
+        for (const auto& [name, f] : editions)
+            if (!bases.contains(name)) leaves << name;
+        if (leaves.size() == 1) return leaves.first();
+        if (leaves.isEmpty() && !editions.empty()) {
+            // Every edition is another's base: they inherit in a circle, which the chain names.
+            std::vector<QString> chain;
+            if (!inheritanceChain(editions, editions.begin()->first, chain, error)) return QString();
+        }
+        for (QString& leaf : leaves) leaf = brief(leaf);
+        error = {folder, 0, leaves.isEmpty() ? QStringLiteral("the battery folder holds no edition")
+                                             : QStringLiteral("the battery folder holds several editions (%1): name one with --edition").arg(leaves.join(QStringLiteral(", ")))};
+    } catch (const std::bad_alloc&) {
+        error = {folder, 0, QStringLiteral("the battery is too large to load: the memory ran out")};
+    }
     return QString();
 }

@@ -30,6 +30,8 @@ public:
     static QString defaultEdition(const QString& folder, LoadError& error);
 
 private:
+    std::unique_ptr<ControlForm> loadEdition(const QString& folder, const QString& edition, LoadError& error) const;
+
     const ClassRegistry& registry_;
 };
 

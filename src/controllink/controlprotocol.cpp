@@ -1,6 +1,8 @@
 #include "controlprotocol.h"
 
+#include <QRandomGenerator>
 #include <QtEndian>
+#include <numeric>
 
 namespace controlwire {
 
@@ -43,6 +45,18 @@ QByteArray answerFor(const QByteArray& secret, quint32 r) {
         answer.append(char(product % 255));
     }
     return answer;
+}
+
+bool isFairChallenge(quint32 r) {
+    return r >= kLowestChallenge && r <= kHighestChallenge && std::gcd(r, 255u) == 1;
+}
+
+quint32 drawChallenge() {
+    // About half the range is fair: a few draws at most, as a rule one or two.
+    for (;;) {
+        const quint32 r = QRandomGenerator::system()->bounded(kLowestChallenge, kHighestChallenge + 1);
+        if (isFairChallenge(r)) return r;
+    }
 }
 
 QByteArray challengeMessage(quint32 r) { return QByteArray(1, kChallenge) + littleEndian32(r); }

@@ -42,6 +42,22 @@ bool isValidSecret(const QByteArray& secret);
 // ((c * r) as an unsigned 32-bit number) mod 255.
 QByteArray answerFor(const QByteArray& secret, quint32 r);
 
+// The challenges the station draws. Since 2^32 leaves 1 modulo 255, a product that wraps
+// loses one for each wrap, so an answer byte is (c * (r mod 255) - wraps) mod 255. A
+// challenge no greater than kHighestChallenge never wraps for a printable character (at most
+// 126), and one sharing no factor with 255 = 3 * 5 * 17 then maps the printable characters
+// to as many different bytes, none of them 0: the answer depends on every character of the
+// secret, and no byte is right for two characters. Other challenges are not drawn: a
+// multiple of 255 answers 0 for every secret, one sharing a factor with 255 answers the same
+// byte for characters that differ by 255 / that factor. Challenges below kLowestChallenge
+// are not drawn either; among them are 1, answered with the secret as it is, and 2, with
+// each character doubled. A client answers only the challenges the station draws.
+inline constexpr quint32 kLowestChallenge = 0x10000;
+inline constexpr quint32 kHighestChallenge = 0xFFFFFFFFu / 126;
+bool isFairChallenge(quint32 r);
+// A challenge drawn evenly from the fair ones, from the system's random source.
+quint32 drawChallenge();
+
 QByteArray challengeMessage(quint32 r);                            // "?", r (4 bytes)
 QByteArray answerMessage(const QByteArray& secret, quint32 r);     // "?", 8, the answer
 QByteArray acceptanceMessage(int sessionNumber);                   // "0".."9"

@@ -1,12 +1,14 @@
 #include "inputscript.h"
 
+#include <QKeySequence>
 #include <QRegularExpression>
 #include <algorithm>
 
 namespace {
 
 // Splits a line into words; a value in double quotes (name="AB 12") keeps its spaces.
-QStringList words(const QString& line) {
+// `unclosed` tells of a quote left open at the end of the line.
+QStringList words(const QString& line, bool& unclosed) {
     QStringList out;
     QString cur;
     bool quoted = false, any = false;
@@ -24,6 +26,7 @@ QStringList words(const QString& line) {
         }
     }
     if (any) out << cur;
+    unclosed = quoted;
     return out;
 }
 
@@ -35,6 +38,12 @@ bool percentValue(const QString& s, double& v) {
 
 }  // namespace
 
+std::optional<QKeyCombination> scriptKey(const QString& name) {
+    const QKeySequence seq = QKeySequence::fromString(name, QKeySequence::PortableText);
+    if (seq.count() != 1 || seq[0].key() == Qt::Key_unknown) return std::nullopt;
+    return seq[0];
+}
+
 bool InputScript::parse(const QString& text, QString& error) {
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (int n = 0; n < lines.size(); ++n) {
@@ -45,7 +54,8 @@ bool InputScript::parse(const QString& text, QString& error) {
             error = QStringLiteral("line %1: %2").arg(lineNo).arg(message);
             return false;
         };
-        QStringList w = words(line);
+        bool unclosed = false;
+        QStringList w = words(line, unclosed);
         if (w.isEmpty()) continue;
         if (w[0] == QLatin1String("dialog") || w[0] == QLatin1String("message")) {
             ScriptedDialogs::Answer a;
@@ -57,6 +67,7 @@ bool InputScript::parse(const QString& text, QString& error) {
                 if (w.size() != 2 || !names.contains(w[1].toLower())) return fail(QStringLiteral("expected: message yes|no|cancel|ok"));
                 a.message = names.value(w[1].toLower());
             } else {
+                if (unclosed) return fail(QStringLiteral("a quote (\") is opened and not closed"));
                 if (w.size() < 3) return fail(QStringLiteral("expected: dialog CLASS RESULT [name=value ...]"));
                 a.formClass = w[1];
                 const QString r = w[2].toLower();
@@ -103,6 +114,7 @@ bool InputScript::parse(const QString& text, QString& error) {
             events.push_back(e);
         } else if (kind == QLatin1String("key")) {
             if (w.size() != 3) return fail(QStringLiteral("key takes one key name, e.g. key F3 or key Ctrl+F1"));
+            if (!scriptKey(w[2])) return fail(QStringLiteral("there is no key \"%1\" (Qt key names, e.g. F3, Escape, Ctrl+F1)").arg(w[2]));
             e.kind = InputEvent::Key;
             e.name = w[2];
             events.push_back(e);

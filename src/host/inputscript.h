@@ -5,13 +5,18 @@
 
 #include "scripteddialogs.h"
 
+#include <QKeyCombination>
 #include <QPointF>
 #include <QString>
+#include <optional>
 #include <vector>
 
 // The latest virtual moment a script or a run may name: the program's timers count whole
 // milliseconds in an int.
 inline constexpr qint64 MaxScriptMs = 2147483647 - 50;  // a touch's release comes 50 ms later
+
+// The key a script names (Qt key names, modifiers as "Ctrl+F1"), or nothing.
+std::optional<QKeyCombination> scriptKey(const QString& name);
 
 struct InputEvent {
     enum Kind { Down, Move, Up, Key, Text };

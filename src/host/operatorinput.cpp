@@ -3,9 +3,8 @@
 #include "engine/admin.h"
 #include "engine/dialogs.h"
 #include "engine/platform.h"
+#include "inputscript.h"
 #include "mulbase.h"
-
-#include <QKeySequence>
 
 namespace {
 
@@ -52,9 +51,9 @@ void OperatorInput::goToEntry(int n) {
 }
 
 bool OperatorInput::keyReleased(const QString& name) {
-    const QKeySequence seq = QKeySequence::fromString(name, QKeySequence::PortableText);
-    if (seq.count() != 1 || seq[0].key() == Qt::Key_unknown) return false;
-    keyReleased(seq[0].key(), seq[0].keyboardModifiers());
+    const std::optional<QKeyCombination> key = scriptKey(name);
+    if (!key) return false;
+    keyReleased(key->key(), key->keyboardModifiers());
     return true;
 }
 

@@ -23,6 +23,8 @@ StationSettings StationSettings::load(const QString& file, QString& error) {
     s.controlPort = ini.value(QStringLiteral("control/port"), s.controlPort).toInt(&portIsNumber);
     if (!portIsNumber) s.controlPort = -1;  // not a port: the link says so when it is to start
     s.controlSecret = ini.value(QStringLiteral("control/secret"), s.controlSecret).toString();
+    s.controlCertificate = ini.value(QStringLiteral("control/certificate")).toString();
+    s.controlCertificateKey = ini.value(QStringLiteral("control/certificate_key")).toString();
     s.packageFolder = ini.value(QStringLiteral("package/folder"), s.packageFolder).toString();
     s.powerOffCommand = ini.value(QStringLiteral("platform/poweroff_command")).toString();
     s.calibrationCommand = ini.value(QStringLiteral("platform/calibration_command")).toString();

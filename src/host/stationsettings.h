@@ -15,6 +15,10 @@ struct StationSettings {
     QString controlAddress = QStringLiteral("0.0.0.0");
     int controlPort = 6099;
     QString controlSecret;
+    // The protected link: the station's certificate and its private key (PEM files). Both
+    // empty: the plain link.
+    QString controlCertificate;
+    QString controlCertificateKey;
     QString packageFolder;  // empty: packages/ in the data folder
     QString powerOffCommand;
     QString calibrationCommand;

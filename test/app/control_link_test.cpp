@@ -4,13 +4,26 @@
 #include "support/hostfixture.h"
 #include "support/programrun.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtEndian>
+#include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
+#include <deque>
+#include <iostream>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -23,24 +36,29 @@ struct ToolRun {
 
 class ControlLinkProgram : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { startStation(); }
+
+    // Starts the station with the control link on loopback; `moreSettings` go into its
+    // [control] section, `program` replaces the headless run on the control battery.
+    void startStation(const QByteArray& moreSettings = {}, QStringList program = {}) {
         writeFile(QStringLiteral("station.ini"),
-                  QByteArray("[control]\nlisten=true\naddress=127.0.0.1\nport=0\nsecret=") + kSecret + "\n");
+                  QByteArray("[control]\nlisten=true\naddress=127.0.0.1\nport=0\nsecret=") + kSecret + "\n" + moreSettings);
         writeFile(QStringLiteral("secret.txt"), QByteArray(kSecret) + "\n");
         writeFile(QStringLiteral("wrong.txt"), "Kx7#pQ2W\n");
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
         station.setProcessEnvironment(env);
-        station.start(kStationProgram,
-                      {QStringLiteral("--headless"), QStringLiteral("--real-time"), QStringLiteral("--battery"),
-                       QStringLiteral(TESSIVOLTA_SOURCE_DIR "/test/app/data/control"), QStringLiteral("--data-dir"), work.path(),
-                       QStringLiteral("--log"), path(QStringLiteral("log.txt")), QStringLiteral("--run-for"), QStringLiteral("120")});
+        if (program.isEmpty())
+            program = {QStringLiteral("--headless"), QStringLiteral("--real-time"), QStringLiteral("--battery"),
+                       QStringLiteral(TESSIVOLTA_SOURCE_DIR "/test/app/data/control"), QStringLiteral("--run-for"), QStringLiteral("120")};
+        station.start(kStationProgram, program + QStringList{QStringLiteral("--data-dir"), work.path(), QStringLiteral("--log"),
+                                                             path(QStringLiteral("log.txt"))});
         ASSERT_TRUE(station.waitForStarted(10000));
         // The station says where it listens in its log.
         const QDeadlineTimer deadline(20000);
         while (port == 0 && !deadline.hasExpired() && station.state() == QProcess::Running) {
             const QRegularExpressionMatch m =
-                QRegularExpression(QStringLiteral("Control link: listening on 127\\.0\\.0\\.1:(\\d+)\\.")).match(logText());
+                QRegularExpression(QStringLiteral("Control link: listening on 127\\.0\\.0\\.1:(\\d+)[ .]")).match(logText());
             if (m.hasMatch()) port = quint16(m.captured(1).toUInt());
             else QThread::msleep(20);
         }
@@ -81,10 +99,10 @@ protected:
         return true;
     }
 
-    ToolRun tool(const QStringList& commands, const QString& secretFile = QStringLiteral("secret.txt")) {
+    ToolRun tool(const QStringList& commands, const QString& secretFile = QStringLiteral("secret.txt"), quint16 toPort = 0) {
         QProcess p;
         p.start(kToolProgram,
-                QStringList{QStringLiteral("control"), QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("--secret-file"),
+                QStringList{QStringLiteral("control"), QStringLiteral("127.0.0.1:%1").arg(toPort ? toPort : port), QStringLiteral("--secret-file"),
                             path(secretFile), QStringLiteral("--timeout"), QStringLiteral("20")} +
                     commands);
         EXPECT_TRUE(p.waitForFinished(60000));
@@ -101,6 +119,15 @@ protected:
                 if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(int(deadline.remainingTime()))) {
                     if (socket.state() != QAbstractSocket::ConnectedState) break;
                 }
+                received += socket.readAll();
+            }
+            return received.size() >= n;
+        }
+        // Whether `n` bytes come within `ms`.
+        bool waitBytesFor(qsizetype n, int ms) {
+            const QDeadlineTimer deadline(ms);
+            while (received.size() < n && !deadline.hasExpired() && socket.state() == QAbstractSocket::ConnectedState) {
+                socket.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
                 received += socket.readAll();
             }
             return received.size() >= n;
@@ -268,7 +295,8 @@ TEST(ControlLinkSettings, RealTimeBelongsToHeadlessRuns) {
     EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains(QLatin1String("--real-time belongs to --headless runs")));
 }
 
-// A link the settings ask for but cannot start is reported; the battery runs all the same.
+// A link the settings ask for but cannot start is reported, once: in the session log, and on
+// standard error unless the log goes to standard output. The battery runs all the same.
 TEST(ControlLinkSettings, AStationWhoseLinkCannotStartRunsItsBatteryAndSaysWhy) {
     struct Case {
         const char* settings;
@@ -294,13 +322,274 @@ TEST(ControlLinkSettings, AStationWhoseLinkCannotStartRunsItsBatteryAndSaysWhy) 
         const QString err = QString::fromUtf8(p.readAllStandardError());
         const QString log = QString::fromUtf8(p.readAllStandardOutput());
         EXPECT_EQ(p.exitCode(), 0) << c.settings;
-        EXPECT_TRUE(err.contains(QLatin1String(c.complaint))) << err.toStdString();
+        EXPECT_FALSE(err.contains(QLatin1String(c.complaint))) << err.toStdString();
+        EXPECT_EQ(log.count(QLatin1String(c.complaint)), 1) << log.toStdString();
         EXPECT_TRUE(log.contains(QLatin1String("Control link not started: "))) << log.toStdString();
         EXPECT_FALSE(log.contains(QLatin1String("listening on")));
         EXPECT_FALSE(log.contains(QLatin1String("Kx7#pQ2w")) || err.contains(QLatin1String("Kx7#pQ2w")));
         // The battery ran to its end.
         EXPECT_TRUE(log.contains(QLatin1String("Done.Time = "))) << log.toStdString();
+        // With the log in a file, standard error has the note.
+        QProcess q;
+        q.start(kStationProgram,
+                {QStringLiteral("--headless"), QStringLiteral("--battery"), QStringLiteral(TESSIVOLTA_SOURCE_DIR "/test/app/data/tour"),
+                 QStringLiteral("--data-dir"), work.path(), QStringLiteral("--log"), work.filePath(QStringLiteral("log.txt"))});
+        ASSERT_TRUE(q.waitForFinished(60000));
+        EXPECT_EQ(QString::fromUtf8(q.readAllStandardError()).count(QLatin1String(c.complaint)), 1);
     }
+}
+
+// A stranger on the network, in a thread of its own: from its own loopback address it
+// connects again and again and does one wrong thing each time, until told to stop.
+class Stranger {
+public:
+    enum Kind { ZeroAnswers, Silent, Storm, WrongSecret };
+    Stranger(Kind kind, const char* from, quint16 port) : kind_(kind), from_(from), port_(port) {
+        thread_ = std::thread([this] { run(); });
+    }
+    ~Stranger() { stop(); }
+    void stop() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    std::atomic<int> connections{0}, challenges{0}, admitted{0};
+
+private:
+    int connectOnce() {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        ::inet_pton(AF_INET, from_, &local.sin_addr);
+        sockaddr_in station{};
+        station.sin_family = AF_INET;
+        station.sin_port = htons(port_);
+        ::inet_pton(AF_INET, "127.0.0.1", &station.sin_addr);
+        timeval wait{0, 300000};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+            ::connect(fd, reinterpret_cast<sockaddr*>(&station), sizeof station) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        ++connections;
+        return fd;
+    }
+    // Up to `n` bytes, fewer when the station closes or waits.
+    static QByteArray readSome(int fd, int n) {
+        QByteArray got;
+        char buffer[16];
+        while (got.size() < n) {
+            const ssize_t r = ::recv(fd, buffer, size_t(std::min<qsizetype>(n - got.size(), sizeof buffer)), 0);
+            if (r <= 0) break;
+            got.append(buffer, r);
+        }
+        return got;
+    }
+    void run() {
+        std::deque<int> held;
+        while (!stop_) {
+            const int fd = connectOnce();
+            if (fd >= 0) {
+                if (kind_ == Silent) {
+                    held.push_back(fd);
+                    if (held.size() > 4) {
+                        ::close(held.front());
+                        held.pop_front();
+                    }
+                } else {
+                    if (kind_ != Storm) {
+                        const QByteArray challenge = readSome(fd, 5);
+                        if (challenge.size() == 5) {
+                            ++challenges;
+                            const quint32 r = qFromLittleEndian<quint32>(challenge.constData() + 1);
+                            QByteArray answer = QByteArray("?") + char(8);
+                            for (char c : QByteArray("Kx7#pQ2W"))
+                                answer.append(kind_ == ZeroAnswers ? '\0' : char((quint32(qint8(c)) * r) % 255));
+                            ::send(fd, answer.constData(), size_t(answer.size()), MSG_NOSIGNAL);
+                            const QByteArray reply = readSome(fd, 1);
+                            if (reply.size() == 1 && reply[0] >= '0' && reply[0] <= '9') ++admitted;
+                        }
+                    }
+                    ::close(fd);
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+        for (int fd : held) ::close(fd);
+    }
+
+    Kind kind_;
+    const char* from_;
+    quint16 port_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// The worst lateness of each timing line the station logged from line `from` on, in ms.
+std::vector<double> worstLateness(const QStringList& lines, qsizetype from) {
+    static const QRegularExpression timing(QStringLiteral("Timing of \"Tick[AB]\": .*the worst ([0-9.]+) ms"));
+    std::vector<double> out;
+    for (qsizetype i = from; i < lines.size(); ++i)
+        if (const QRegularExpressionMatch m = timing.match(lines[i]); m.hasMatch()) out.push_back(m.captured(1).toDouble());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The real station program in its window (on the offscreen platform, with its real event
+// loop and precise timers) running a battery whose steps change every 25 ms, and strangers
+// on the network, one kind after another: clients answering zeros to every challenge, silent
+// clients holding connections, a storm of connections closed at once, and clients with a
+// wrong secret. Throughout, the control computer gets in within 3 s, no stranger gets in,
+// the log stays short, and the battery's timers are as punctual as when the link was idle.
+class BusyStationProgram : public ControlLinkProgram {
+protected:
+    void SetUp() override {
+        writeFile(QStringLiteral("pulse.yaml"),
+                  "edition: Pulse\nTag: 1\ncomponents:\n"
+                  "  - name: WelcomeScreen\n    class: TQStart\n    Caption: Welcome\n    SkipThis: true\n    NextFrame: TickA\n"
+                  "  - name: TickA\n    class: TQInfo\n    Caption: Tick\n    Timeout: 25\n    NextFrame: TickB\n"
+                  "  - name: TickB\n    class: TQInfo\n    Caption: Tock\n    Timeout: 25\n    NextFrame: TickA\n");
+        startStation({}, {QStringLiteral("--battery"), work.path(), QStringLiteral("--run-for"), QStringLiteral("120")});
+    }
+};
+
+TEST_F(BusyStationProgram, StrangersNeitherGetInNorKeepTheControlComputerOutNorDelayTheTest) {
+
+    QThread::msleep(2500);
+    const qsizetype idleFrom = logTexts().size();
+    QThread::msleep(2500);
+    const std::vector<double> idle = worstLateness(logTexts(), idleFrom);
+    ASSERT_GT(idle.size(), 20u) << logText().right(2000).toStdString();
+
+    const qsizetype busyFrom = logTexts().size();
+    const qsizetype linkLinesBefore = logTexts().filter(QStringLiteral("Control link: ")).size();
+    struct Case {
+        const char* what;
+        Stranger::Kind kind;
+        const char* from;
+    };
+    for (const Case& c : {Case{"zero answers", Stranger::ZeroAnswers, "127.0.0.2"}, Case{"silent clients", Stranger::Silent, "127.0.0.3"},
+                          Case{"a storm of connections", Stranger::Storm, "127.0.0.4"},
+                          Case{"a wrong secret", Stranger::WrongSecret, "127.0.0.5"}}) {
+        Stranger stranger(c.kind, c.from, port);
+        for (int i = 0; i < 3; ++i) {
+            QThread::msleep(300);
+            QElapsedTimer took;
+            took.start();
+            const ToolRun r = tool({});
+            EXPECT_EQ(r.exitCode, 0) << c.what << ": " << r.err.toStdString();
+            EXPECT_LT(took.elapsed(), 3000) << c.what;
+        }
+        stranger.stop();
+        EXPECT_GT(stranger.connections, 20) << c.what;
+        EXPECT_EQ(stranger.admitted, 0) << c.what;
+        if (c.kind == Stranger::ZeroAnswers || c.kind == Stranger::WrongSecret)
+            EXPECT_GE(stranger.challenges, 10) << c.what << ": the station heard it before slowing it down";
+    }
+    const QStringList lines = logTexts();
+    const std::vector<double> busy = worstLateness(lines, busyFrom);
+    ASSERT_GT(busy.size(), 20u);
+    EXPECT_EQ(lines.filter(QStringLiteral(" accepted ")).size(), 12);
+    // Each stranger's connections are told one by one at first, then once more when it is
+    // slowed down, however many it made.
+    EXPECT_LT(lines.filter(QStringLiteral("Control link: ")).size() - linkLinesBefore, 4 * 25 + 12 * 3);
+    const auto median = [](const std::vector<double>& v) { return v[v.size() / 2]; };
+    const auto ninetieth = [](const std::vector<double>& v) { return v[v.size() * 9 / 10]; };
+    std::cout << "timer lateness (ms), idle: median " << median(idle) << ", 90th " << ninetieth(idle) << ", worst " << idle.back()
+              << "; with strangers: median " << median(busy) << ", 90th " << ninetieth(busy) << ", worst " << busy.back() << "\n";
+    EXPECT_LE(median(busy), median(idle) + 1.0);
+    EXPECT_LE(ninetieth(busy), std::max(2 * ninetieth(idle), ninetieth(idle) + 2.0));
+}
+
+// The tool answers only the challenges a station draws: a fake station that sends one that
+// would have the answer give the secret away hears nothing from it.
+TEST(ControlTool, AChallengeNoStationDrawsIsRefusedAndNothingOfTheSecretIsSent) {
+    QTemporaryDir work;
+    const QString secret = work.filePath(QStringLiteral("secret.txt"));
+    QFile f(secret);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(kSecret) + "\n");
+    f.close();
+    QTcpServer fake;
+    ASSERT_TRUE(fake.listen(QHostAddress::LocalHost, 0));
+    for (quint32 challenge : {1u, 255u * 1000u, 0u}) {
+        QProcess tool;
+        tool.start(kToolProgram, {QStringLiteral("control"), QStringLiteral("127.0.0.1:%1").arg(fake.serverPort()), QStringLiteral("--secret-file"),
+                                  secret, QStringLiteral("--timeout"), QStringLiteral("10"), QStringLiteral("session"), QStringLiteral("3")});
+        QByteArray heard;
+        std::unique_ptr<QTcpSocket> station;
+        const QDeadlineTimer deadline(30000);
+        while (tool.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (!station && fake.hasPendingConnections()) {
+                station.reset(fake.nextPendingConnection());
+                QByteArray message = QByteArray("?") + QByteArray(4, '\0');
+                qToLittleEndian(challenge, message.data() + 1);
+                station->write(message);
+            }
+            if (station) heard += station->readAll();
+            tool.waitForFinished(10);
+        }
+        QCoreApplication::processEvents();
+        if (station) heard += station->readAll();
+        ASSERT_TRUE(station) << challenge;
+        EXPECT_EQ(tool.exitCode(), 1) << challenge;
+        const QString err = QString::fromUtf8(tool.readAllStandardError());
+        EXPECT_TRUE(err.contains(QStringLiteral("the station sent the challenge %1, which a station never draws").arg(challenge)))
+            << err.toStdString();
+        EXPECT_TRUE(heard.isEmpty()) << challenge << ": " << heard.toHex().toStdString();
+    }
+}
+
+// The protected link: the station speaks TLS with its certificate around the same bytes, and
+// the tool, given that certificate, fetches the package; given another, it refuses the station
+// before sending anything. Nothing of the handshake crosses the network in clear.
+class ProtectedLinkProgram : public ControlLinkProgram {
+protected:
+    void SetUp() override {
+        for (const char* name : {"station", "other"}) {
+            QProcess openssl;
+            openssl.start(QStringLiteral("openssl"),
+                          {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                           QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("30"),
+                           QStringLiteral("-subj"), QStringLiteral("/CN=tessivolta-%1").arg(QLatin1String(name)), QStringLiteral("-keyout"),
+                           path(QStringLiteral("%1-key.pem").arg(QLatin1String(name))), QStringLiteral("-out"),
+                           path(QStringLiteral("%1.pem").arg(QLatin1String(name)))});
+            ASSERT_TRUE(openssl.waitForFinished(30000));
+            ASSERT_EQ(openssl.exitCode(), 0) << openssl.readAllStandardError().toStdString();
+        }
+        startStation("certificate=" + path(QStringLiteral("station.pem")).toUtf8() + "\ncertificate_key=" +
+                     path(QStringLiteral("station-key.pem")).toUtf8() + "\n");
+    }
+};
+
+TEST_F(ProtectedLinkProgram, ThePinnedStationIsSteeredOverTlsAndAnyOtherIsRefused) {
+    EXPECT_TRUE(logText().contains(QStringLiteral("(protected: TLS).")));
+    // In clear the station says nothing: no challenge before a TLS handshake.
+    auto raw = rawClient();
+    EXPECT_FALSE(raw->waitBytesFor(1, 500));
+    raw->send(QByteArray("?") + char(8) + QByteArray(8, '\0'));
+    EXPECT_TRUE(raw->waitClosed());
+    EXPECT_FALSE(raw->received.contains('?'));
+
+    writeFile(QStringLiteral("results.pmtxt"), QByteArray("ZMK ENCODED 02\r\n") + QByteArray(70000, '\x5a'));
+    writeFile(QStringLiteral("debrief.txt"), "Operator: AB\r\n");
+    writeFile(QStringLiteral("testlog.txt"), QByteArray("ZMK ENCODED 02\r\n") + QByteArray(1000, '\x17'));
+    const QStringList pinned{QStringLiteral("--station-certificate"), path(QStringLiteral("station.pem"))};
+    ToolRun r = tool(pinned + QStringList{QStringLiteral("session"), QStringLiteral("6"), QStringLiteral("fetch"), path(QStringLiteral("fetched.pmb"))});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.section(QLatin1Char('\n'), 0, 0), QStringLiteral("session number 0"));
+    const QByteArray onDisk = readFile(QStringLiteral("results.pmb"));
+    ASSERT_FALSE(onDisk.isEmpty());
+    EXPECT_TRUE(readFile(QStringLiteral("fetched.pmb")) == onDisk);
+
+    r = tool({QStringLiteral("--station-certificate"), path(QStringLiteral("other.pem")), QStringLiteral("session"), QStringLiteral("2")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("is not the station whose certificate was given"))) << r.err.toStdString();
+    r = tool(pinned);
+    EXPECT_EQ(r.out, QStringLiteral("session number 6\n")) << r.err.toStdString();
+    EXPECT_EQ(logTexts().filter(QStringLiteral(" accepted ")).size(), 2);
+    EXPECT_FALSE(logText().contains(QLatin1String(kSecret)));
 }
 
 }  // namespace

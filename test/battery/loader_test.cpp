@@ -11,7 +11,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <random>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -22,6 +25,12 @@ public:
         QFile f(dir.filePath(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(text.toUtf8());
+    }
+    // Bytes as they are, valid UTF-8 or not.
+    void writeBytes(const QString& name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
     }
     std::unique_ptr<ControlForm> load(const QString& edition, LoadError& error) {
         return BatteryLoader(batteryClasses()).load(dir.path(), edition, error);
@@ -129,7 +138,7 @@ class AuthoringErrors : public ::testing::TestWithParam<ErrorCase> {};
 TEST_P(AuthoringErrors, StopTheLoadWithFileLineAndMessage) {
     const ErrorCase& c = GetParam();
     BatteryFolder b;
-    b.write(QStringLiteral("battery.yaml"), QString::fromUtf8(c.yaml));
+    b.writeBytes(QStringLiteral("battery.yaml"), QByteArray(c.yaml));
     LoadError error;
     auto form = b.load(QStringLiteral("TestBattery"), error);
     EXPECT_FALSE(form);
@@ -326,6 +335,130 @@ TEST(BatteryLoader, FileNamesInsideTheFoldersAndSensibleValuesLoad) {
     auto* video = form->component(QStringLiteral("V"))->property("PicturePos").value<QObject*>();
     ASSERT_TRUE(video);
     EXPECT_EQ(video->property("Width").toInt(), 640);
+}
+
+// What a careless author or a hostile file may write: no alias, no key given twice, no
+// nesting deeper than a battery needs, nothing but UTF-8.
+INSTANTIATE_TEST_SUITE_P(
+    Hostile, AuthoringErrors,
+    ::testing::Values(
+        ErrorCase{"alias", "edition: TestBattery\ncomponents:\n  - name: A\n    class: TQInfo\n    Caption: &words Hello\n"
+                  "  - name: B\n    class: TQInfo\n    Caption: *words\n", 8, "aliases (*name) have no place in a battery file"},
+        ErrorCase{"alias in a list", "edition: TestBattery\nx: &l [a]\ncomponents:\n  - name: A\n    class: TQInfo\n"
+                  "    InfoText: [*l, *l]\n", 6, "aliases"},
+        ErrorCase{"key given twice", "edition: TestBattery\ncomponents:\n  - name: A\n    class: TQInfo\n    NextFrame: B\n"
+                  "    NextFrame: C\n  - name: B\n    class: TQFinish\n  - name: C\n    class: TQFinish\n", 6,
+                  "NextFrame is given twice (first at line 5)"},
+        ErrorCase{"key given twice in a nested map", "edition: TestBattery\ncomponents:\n  - name: A\n    class: TQInfo\n"
+                  "    ButtonPosition: {Top: 80, Left: 10, Top: 85}\n", 5, "Top is given twice"},
+        ErrorCase{"edition given twice", "edition: TestBattery\nTag: 0\nedition: Other\n", 3, "edition is given twice (first at line 1)"},
+        ErrorCase{"nested too deeply", "edition: TestBattery\ncomponents:\n  - name: A\n    class: TQInfo\n    InfoText: "
+                  "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[x]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]\n",
+                  5, "nested too deeply"},
+        ErrorCase{"invalid UTF-8", "edition: TestBattery\ncomponents:\n  - name: A\n    class: TQInfo\n    Caption: caf\xe9 au lait\n", 5,
+                  "not valid UTF-8"},
+        ErrorCase{"a lone continuation byte", "# \x80\nedition: TestBattery\n", 1, "not valid UTF-8"}));
+
+// Files far beyond any battery: each is refused at once with a short message, and one of
+// 20,000 components in a chain loads whole.
+TEST(BatteryLoader, LargeAndExplosiveFilesAreRefusedAndLongChainsLoad) {
+    {
+        // A megabyte anchored once and named 4,000 times would be 4 GB of text.
+        QByteArray yaml = "edition: TestBattery\nbig: &big " + QByteArray(1 << 20, 'x') + "\ncomponents:\n  - name: A\n    class: TQInfo\n    InfoText:\n";
+        for (int i = 0; i < 4000; ++i) yaml += "      - *big\n";
+        BatteryFolder b;
+        b.writeBytes(QStringLiteral("battery.yaml"), yaml);
+        LoadError error;
+        EXPECT_FALSE(b.load(QStringLiteral("TestBattery"), error));
+        EXPECT_EQ(error.line, 7);
+        EXPECT_TRUE(error.message.contains(QLatin1String("aliases"))) << error.toString().left(300).toStdString();
+    }
+    {
+        // A huge name in an error is cut short.
+        const QByteArray cls = "TQ" + QByteArray(100000, 'y');
+        BatteryFolder b;
+        b.writeBytes(QStringLiteral("battery.yaml"), "edition: TestBattery\ncomponents:\n  - name: A\n    class: " + cls + "\n");
+        LoadError error;
+        EXPECT_FALSE(b.load(QStringLiteral("TestBattery"), error));
+        EXPECT_EQ(error.line, 4);
+        EXPECT_LT(error.message.size(), 200) << error.message.left(300).toStdString();
+        EXPECT_TRUE(error.message.startsWith(QLatin1String("unknown class TQyyyy"))) << error.message.left(300).toStdString();
+        EXPECT_TRUE(error.message.endsWith(QLatin1String("(100002 characters)"))) << error.message.left(300).toStdString();
+    }
+    {
+        // More text than a load may hold: 17 MiB in one caption.
+        BatteryFolder b;
+        b.writeBytes(QStringLiteral("battery.yaml"), "edition: TestBattery\nCaption: " + QByteArray(17 << 20, 'z') + "\n");
+        LoadError error;
+        EXPECT_FALSE(b.load(QStringLiteral("TestBattery"), error));
+        EXPECT_TRUE(error.message.contains(QLatin1String("more than 16 MiB"))) << error.toString().toStdString();
+    }
+    {
+        constexpr int kSteps = 20000;
+        QByteArray yaml = "edition: TestBattery\ncomponents:\n";
+        for (int i = 0; i < kSteps; ++i) {
+            yaml += "  - name: Step" + QByteArray::number(i) + "\n    class: TQInfo\n";
+            if (i + 1 < kSteps) yaml += "    NextFrame: Step" + QByteArray::number(i + 1) + "\n";
+        }
+        BatteryFolder b;
+        b.writeBytes(QStringLiteral("battery.yaml"), yaml);
+        LoadError error;
+        auto form = b.load(QStringLiteral("TestBattery"), error);
+        ASSERT_TRUE(form) << error.toString().toStdString();
+        int steps = 0;
+        for (auto* s = qobject_cast<TQInfo*>(form->component(QStringLiteral("Step0"))); s; s = qobject_cast<TQInfo*>(s->nextFrame()))
+            ++steps;
+        EXPECT_EQ(steps, kSteps);
+    }
+}
+
+// Memory that runs out while a battery loads ends the load as an authoring error, never the
+// program: in a child process whose address space is capped, a file within the limits of
+// a load (a million list entries) cannot be held.
+TEST(BatteryLoader, MemoryRunningOutWhileLoadingIsAnAuthoringError) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves its shadow memory in the address space and ends the program on a failed allocation";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "AddressSanitizer reserves its shadow memory in the address space and ends the program on a failed allocation";
+#endif
+#endif
+    BatteryFolder b;
+    QByteArray yaml = "edition: TestBattery\ncomponents:\n  - name: A\n    class: TQInfo\n    InfoText: [";
+    for (int i = 0; i < 1000000; ++i) yaml += "a,";
+    yaml += "a]\n";
+    b.writeBytes(QStringLiteral("battery.yaml"), yaml);
+    const auto loadWithCappedMemory = [&b] {
+        // What the process holds now, and 64 MiB more.
+        QFile status(QStringLiteral("/proc/self/statm"));
+        status.open(QIODevice::ReadOnly);
+        const rlim_t pages = status.readAll().split(' ').value(0).toULongLong();
+        rlimit cap;
+        cap.rlim_cur = pages * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(64) << 20);
+        cap.rlim_max = RLIM_INFINITY;
+        setrlimit(RLIMIT_AS, &cap);
+        LoadError error;
+        const bool loaded = bool(b.load(QStringLiteral("TestBattery"), error));
+        std::fprintf(stderr, "%s\n", qPrintable(error.toString()));
+        std::_Exit(!loaded && error.message.contains(QLatin1String("the memory ran out")) ? 0 : 1);
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(loadWithCappedMemory(),
+        ::testing::ExitedWithCode(0), "the battery is too large to load: the memory ran out");
+}
+
+// Editions that inherit in a circle: asked for the edition to run, the loader names the
+// circle, not an empty folder.
+TEST(BatteryLoader, AFolderWhoseEditionsInheritInACircleNamesTheCircle) {
+    BatteryFolder b;
+    b.write(QStringLiteral("a.yaml"), QStringLiteral("edition: EditionA\ninherits: EditionC\n"));
+    b.write(QStringLiteral("b.yaml"), QStringLiteral("edition: EditionB\ninherits: EditionA\n"));
+    b.write(QStringLiteral("c.yaml"), QStringLiteral("# C\nedition: EditionC\ninherits: EditionB\n"));
+    LoadError error;
+    EXPECT_EQ(BatteryLoader::defaultEdition(b.dir.path(), error), QString());
+    EXPECT_EQ(error.message, QStringLiteral("edition EditionA inherits from itself through EditionC, EditionB"));
+    EXPECT_EQ(error.file, b.path(QStringLiteral("b.yaml")));
+    EXPECT_EQ(error.line, 2);
 }
 
 }  // namespace

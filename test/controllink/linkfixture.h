@@ -37,7 +37,9 @@ protected:
         EXPECT_TRUE(server->listen(error)) << error.toStdString();
         return *server;
     }
-    std::unique_ptr<LoopbackClient> connect() { return std::make_unique<LoopbackClient>(server->serverPort()); }
+    std::unique_ptr<LoopbackClient> connect(const char* from = "127.0.0.1") {
+        return std::make_unique<LoopbackClient>(server->serverPort(), from);
+    }
     // A client past the handshake.
     std::unique_ptr<LoopbackClient> authenticated() {
         auto c = connect();
@@ -46,6 +48,17 @@ protected:
     }
     // Waits until the station has no client (it saw the last one go).
     bool linkFree() { return pumpUntil([this] { return !server->hasClient(); }); }
+
+    // A secret whose answer to `r` differs from the right one, though it differs from the
+    // right secret in one character only.
+    static QByteArray wrongSecretFor(quint32 r) {
+        QByteArray wrong(kSecret);
+        for (char c = ' '; c <= '~'; ++c) {
+            wrong[7] = c;
+            if (controlwire::answerFor(wrong, r) != controlwire::answerFor(kSecret, r)) break;
+        }
+        return wrong;
+    }
 
     QStringList linkLog() {
         QStringList out;

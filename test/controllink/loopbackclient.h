@@ -31,8 +31,11 @@ inline void pumpFor(int ms) {
 
 class LoopbackClient {
 public:
-    explicit LoopbackClient(quint16 port) {
+    // Connects from `from`, one of the loopback addresses (127.x.y.z): the station tells
+    // its clients apart by address.
+    explicit LoopbackClient(quint16 port, const char* from = "127.0.0.1") {
         QObject::connect(&socket, &QTcpSocket::readyRead, [this] { received += socket.readAll(); });
+        socket.bind(QHostAddress(QString::fromLatin1(from)));
         socket.connectToHost(QStringLiteral("127.0.0.1"), port);
         pumpUntil([this] { return socket.state() == QAbstractSocket::ConnectedState || closed(); });
     }

@@ -5,6 +5,7 @@
 
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace {
 
@@ -35,6 +36,61 @@ TEST(ControlWire, TheAnswerIsEachCharacterTimesTheChallengeWrappedTo32BitsModulo
         EXPECT_EQ(controlwire::answerFor(QByteArray(c.secret), c.r), c.answer) << c.secret << " " << c.r;
         EXPECT_EQ(controlwire::answerMessage(QByteArray(c.secret), c.r), QByteArray("?\x08") + c.answer);
     }
+}
+
+// The challenges the station draws, proved over every printable character. An answer byte is
+// ((c * R) mod 2^32) mod 255; the station draws R from 65536 to 34087042 and sharing no
+// factor with 255 = 3 * 5 * 17.
+TEST(ControlWire, EveryChallengeTheStationDrawsGivesEachPrintableCharacterItsOwnByte) {
+    constexpr quint32 kLowest = 65536, kHighest = 34087042;
+    QByteArray printable;
+    for (int c = 0x20; c <= 0x7e; ++c) printable.append(char(c));
+    // 1. Up to the highest challenge no product of a printable character (at most 126) wraps
+    //    past 2^32, and just above it one does.
+    EXPECT_LE(quint64(126) * kHighest, 0xFFFFFFFFull);
+    EXPECT_GT(quint64(126) * (kHighest + 1), 0xFFFFFFFFull);
+    // 2. Without a wrap, (c * R) mod 255 is (c * (R mod 255)) mod 255: a byte depends on R only
+    //    through R mod 255. The link's own arithmetic agrees, at both ends and across the range.
+    std::vector<quint32> samples{kLowest, kLowest + 1, kHighest - 1, kHighest};
+    for (quint32 r = kLowest; r < kHighest; r += 104729) samples.push_back(r);
+    for (quint32 r : samples) {
+        const QByteArray answer = controlwire::answerFor(printable, r);
+        for (int i = 0; i < printable.size(); ++i)
+            ASSERT_EQ(quint8(answer[i]), quint32(printable[i]) * (r % 255) % 255) << "challenge " << r;
+    }
+    // 3. So all 255 remainders cover every challenge of the range. A remainder sharing no
+    //    factor with 255 gives the 95 characters 95 different bytes, none 0; any other gives two
+    //    characters the same byte, and the station draws no challenge with it.
+    for (quint32 rest = 0; rest < 255; ++rest) {
+        std::set<int> bytes;
+        for (char c : printable) bytes.insert(int(quint32(c) * rest % 255));
+        const quint32 inRange = kLowest + (rest + 255 - kLowest % 255) % 255;  // a challenge with this remainder
+        ASSERT_EQ(inRange % 255, rest);
+        const bool coprime = rest % 3 != 0 && rest % 5 != 0 && rest % 17 != 0;
+        EXPECT_EQ(controlwire::isFairChallenge(inRange), coprime) << "remainder " << rest;
+        if (coprime) {
+            EXPECT_EQ(bytes.size(), 95u) << "remainder " << rest;
+            EXPECT_EQ(bytes.count(0), 0u) << "remainder " << rest;
+        } else {
+            EXPECT_LT(bytes.size(), 95u) << "remainder " << rest;
+        }
+    }
+    // 4. Outside the range nothing is drawn: the challenges that answer 0 for every secret or
+    //    give the secret back as it is (1) or doubled (2), and those whose products wrap
+    //    (34087043 and 2^31 - 1 share no factor with 255).
+    for (quint32 r : {0u, 1u, 2u, 4u, 7u, 255u, 65535u, 255u * 1000u, kHighest + 1, 0x7FFFFFFFu, 0xFFFFFFFFu})
+        EXPECT_FALSE(controlwire::isFairChallenge(r)) << r;
+    EXPECT_TRUE(controlwire::isFairChallenge(kLowest + 1));  // 65537 = 2^16 + 1 shares no factor with 255
+    // 5. What the station draws is always fair, and spread over the range.
+    quint32 low = kHighest, high = kLowest;
+    for (int i = 0; i < 20000; ++i) {
+        const quint32 r = controlwire::drawChallenge();
+        ASSERT_TRUE(controlwire::isFairChallenge(r)) << r;
+        low = std::min(low, r);
+        high = std::max(high, r);
+    }
+    EXPECT_LT(low, kLowest + (kHighest - kLowest) / 100);
+    EXPECT_GT(high, kHighest - (kHighest - kLowest) / 100);
 }
 
 TEST(ControlWire, TheSecretIsEightPrintableCharacters) {

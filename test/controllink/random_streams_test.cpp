@@ -5,12 +5,19 @@
 
 #include "linkfixture.h"
 
+#include <limits>
 #include <random>
 
 namespace {
 
 TEST_F(LinkTest, AThousandRandomStreamsAreObeyedInNothing) {
-    listen([](ControlServer::Settings& s) { s.answerTimeoutMs = 2000; });
+    listen([](ControlServer::Settings& s) {
+        s.answerTimeoutMs = 2000;
+        // Every stream comes from one address and is to be heard and logged: slowing an
+        // address down and summing up its connections are tested on their own.
+        s.failuresBeforeSlowing = std::numeric_limits<int>::max();
+        s.connectionsLoggedPerPeriod = std::numeric_limits<int>::max();
+    });
     std::mt19937 random(20261213);
     auto uniform = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
     auto randomBytes = [&](int n) {

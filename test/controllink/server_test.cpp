@@ -4,6 +4,7 @@
 
 #include "linkfixture.h"
 
+#include <QElapsedTimer>
 #include <QtEndian>
 
 namespace {
@@ -64,7 +65,7 @@ TEST_F(LinkTest, AWrongOrShortAnswerClosesTheConnectionAndNothingAfterItIsObeyed
         const auto r = client->challenge();
         ASSERT_TRUE(r) << c.name;
         QByteArray message = c.answer(controlwire::answerFor(kSecret, *r));
-        if (message.isEmpty()) message = controlwire::answerMessage("Kx7#pQ2W", *r);
+        if (message.isEmpty()) message = controlwire::answerMessage(wrongSecretFor(*r), *r);
         // Commands in the same packet as the wrong answer.
         client->send(message + "7c#=%");
         EXPECT_TRUE(client->waitClosed()) << c.name;
@@ -268,6 +269,105 @@ TEST_F(LinkTest, AComputerThatDoesNotAnswerInTimeIsClosed) {
     }
     ASSERT_TRUE(trickle->waitBytes(6));
     EXPECT_TRUE(server->IsControlAuthenticated());
+}
+
+// Clients that never answer hold no place the control computer needs: it is served while
+// they wait, each address keeps at most two handshakes under way (a newer connection from it
+// takes the place of its oldest), and once the control computer is in, the rest are closed.
+TEST_F(LinkTest, SilentClientsCannotKeepTheControlComputerOut) {
+    listen([](ControlServer::Settings& s) { s.answerTimeoutMs = 60000; });
+    std::vector<std::unique_ptr<LoopbackClient>> silent;
+    for (const char* from : {"127.0.0.2", "127.0.0.2", "127.0.0.2", "127.0.0.3"}) {
+        silent.push_back(connect(from));
+        ASSERT_TRUE(silent.back()->challenge()) << from;
+    }
+    // The third from 127.0.0.2 took the place of the first.
+    EXPECT_TRUE(silent[0]->waitClosed());
+    EXPECT_FALSE(silent[1]->closed());
+    EXPECT_EQ(linkLog().filter(QStringLiteral("gave way to a newer connection before answering")).size(), 1);
+
+    auto control = connect();
+    EXPECT_EQ(control->authenticate(kSecret), '0');
+    for (size_t i = 1; i < silent.size(); ++i) EXPECT_TRUE(silent[i]->waitClosed()) << i;
+    // An answer computer is never displaced: newcomers are closed before any challenge.
+    auto late = connect("127.0.0.2");
+    EXPECT_TRUE(late->waitClosed());
+    EXPECT_TRUE(late->received.isEmpty());
+    control->send("8");
+    EXPECT_TRUE(pumpUntil([this] { return host().GetControlMode() == 8; }));
+}
+
+// An address whose connections keep failing the handshake is slowed down: after the third
+// failure here (ten by default) its next connection within the wait is closed before any
+// challenge, which is logged once; after the wait it gets a challenge again. Other addresses
+// are served all along, and a completed handshake clears the record.
+TEST_F(LinkTest, AnAddressThatKeepsFailingIsSlowedDown) {
+    listen([](ControlServer::Settings& s) { s.failuresBeforeSlowing = 3; });
+    auto fail = [this](const char* from) {
+        auto c = connect(from);
+        const auto r = c->challenge();
+        if (!r) return false;
+        c->send(controlwire::answerMessage(wrongSecretFor(*r), *r));
+        return c->waitClosed();
+    };
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(fail("127.0.0.5")) << i;
+    const QString slowed = QStringLiteral("127.0.0.5: 3 connections did not complete the handshake; its connections are slowed down");
+    EXPECT_EQ(linkLog().filter(slowed).size(), 1);
+    QElapsedTimer waited;
+    waited.start();
+    for (int i = 0; i < 5; ++i) {
+        auto refused = connect("127.0.0.5");
+        EXPECT_TRUE(refused->waitClosed());
+        EXPECT_TRUE(refused->received.isEmpty()) << "no challenge while slowed down";
+    }
+    ASSERT_LT(waited.elapsed(), 900) << "the machine was too slow to see the wait";
+    // Meanwhile the control computer gets in from its own address, and leaves.
+    auto control = connect();
+    ASSERT_EQ(control->authenticate(kSecret), '0');
+    control.reset();
+    ASSERT_TRUE(linkFree());
+    // After the wait of a second the address is heard again; one more failure doubles it.
+    pumpFor(int(1100 - waited.elapsed()));
+    ASSERT_TRUE(fail("127.0.0.5"));
+    auto again = connect("127.0.0.5");
+    EXPECT_TRUE(again->waitClosed());
+    EXPECT_TRUE(again->received.isEmpty());
+    pumpFor(2100);
+    auto honest = connect("127.0.0.5");
+    EXPECT_EQ(honest->authenticate(kSecret), '0');
+    honest.reset();
+    ASSERT_TRUE(linkFree());
+    // Its success cleared the record: three more failures before it is slowed again.
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(fail("127.0.0.5")) << i;
+    EXPECT_EQ(linkLog().filter(slowed).size(), 1);
+    ASSERT_TRUE(fail("127.0.0.5")) << "the third is heard";
+    EXPECT_EQ(linkLog().filter(slowed).size(), 2);
+}
+
+// A storm of connections that never finish is logged one by one only for an address's first
+// connections in a period, then summed up in one line when the period ends.
+TEST_F(LinkTest, AStormOfConnectionsIsSummedUpOncePerAddressAndPeriod) {
+    listen([](ControlServer::Settings& s) {
+        s.logPeriodMs = 5000;
+        s.connectionsLoggedPerPeriod = 4;
+        s.failuresBeforeSlowing = 6;
+    });
+    constexpr int kStorm = 60;
+    for (int i = 0; i < kStorm; ++i) {
+        LoopbackClient c(server->serverPort(), "127.0.0.6");
+        if (i % 2) pumpUntil([&c] { return c.received.size() >= 5 || c.closed(); }, 100);
+        c.socket.abort();
+    }
+    auto linesOf = [this] { return linkLog().filter(QStringLiteral("127.0.0.6")); };
+    ASSERT_TRUE(pumpUntil([&] { return !linesOf().filter(QStringLiteral("not logged one by one")).isEmpty(); }, 8000))
+        << linesOf().join('\n').toStdString();
+    pumpFor(50);
+    const QStringList lines = linesOf();
+    // Four connections told in two lines each, the slowing, and the sum of the rest.
+    EXPECT_LE(lines.size(), 4 * 2 + 1 + 1) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.filter(QStringLiteral(" connected.")).size(), 4);
+    EXPECT_TRUE(lines.last().startsWith(QStringLiteral("127.0.0.6: %1 more connections in the last 5 s").arg(kStorm - 4)))
+        << lines.last().toStdString();
 }
 
 TEST_F(LinkTest, TooMuchBeforeTheAnswerClosesTheConnection) {
