@@ -22,6 +22,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <sys/stat.h>
 
 namespace {
 
@@ -140,8 +141,23 @@ TEST_F(SessionBoundaries, KillsWhileSessionsOpenAndCloseLoseNoLineAndMisfileNoFi
     for (int round = 1; round <= kKills; ++round) {
         std::unique_ptr<QProcess> p(start(round));
         ASSERT_TRUE(p->waitForStarted());
-        const int killAfter = 1 + int(random.bounded(linesPerRun));
-        while (p->state() == QProcess::Running && readFile(log(round)).count('\n') < killAfter) QThread::usleep(100);
+        if (round % 2) {
+            // Any moment: after a random number of log lines.
+            const int killAfter = 1 + int(random.bounded(linesPerRun));
+            while (p->state() == QProcess::Running && readFile(log(round)).count('\n') < killAfter) QThread::usleep(100);
+        } else {
+            // In the middle of saving a session: as soon as its results file has been written
+            // (every write makes a new file).
+            const int saves = 1 + int(random.bounded(kSessionsPerRun));
+            ino_t last = 0;
+            for (int seen = 0; p->state() == QProcess::Running && seen < saves; QThread::usleep(20)) {
+                struct stat st {};
+                if (::stat(QFile::encodeName(data("results.pmtxt")).constData(), &st) == 0 && st.st_ino != last) {
+                    last = st.st_ino;
+                    ++seen;
+                }
+            }
+        }
         ::kill(pid_t(p->processId()), SIGKILL);
         p->waitForFinished(30000);
     }
