@@ -332,6 +332,8 @@ int main(int argc, char** argv) {
         complain(QStringLiteral("the data folder %1 cannot be created").arg(o.dataDir));
         return 2;
     }
+    // Every path the station makes starts from here, whatever folder the program was started in.
+    o.dataDir = QDir(o.dataDir).absolutePath();
     const QString config = o.configFile.isEmpty() ? QDir(o.dataDir).filePath(QStringLiteral("station.ini")) : o.configFile;
     if (!o.configFile.isEmpty() && !QFileInfo::exists(config)) {
         complain(QStringLiteral("the station settings %1 do not exist").arg(config));

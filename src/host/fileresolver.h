@@ -4,8 +4,15 @@
 // case-blind file system with `\` separators, so each path component is matched without
 // regard to case. Existing files are looked up in the data folder first, then in the
 // battery folder; new files (recordings, results) always go to the data folder.
+//
+// A name that is not there as spelled is looked up in an index of its folder's names by
+// lower case, made once and kept up to date by the folder's change notices (inotify; where
+// there are none, the folder is listed again when its change time moves). A data folder
+// that holds a year of sessions is so never listed again for every sound a step plays.
+// Copies of a resolver share the index; it may be used from any thread.
 
 #include <QString>
+#include <memory>
 #include <optional>
 
 class FileResolver {
@@ -26,7 +33,13 @@ public:
     const QString& dataDir() const { return dataDir_; }
     const QString& batteryDir() const { return batteryDir_; }
 
+    class FolderIndex;
+
 private:
+    std::optional<QString> matchEntry(const QString& dir, const QString& component) const;
+    std::optional<QString> walk(const QString& base, const QString& relative, bool keepMissing) const;
+
     QString dataDir_;
     QString batteryDir_;
+    std::shared_ptr<FolderIndex> index_;
 };

@@ -39,7 +39,8 @@ QString replaceLineBreaks(QString text) {
 
 }  // namespace
 
-MulBase::MulBase(Services services, QObject* parent) : QObject(parent), services_(std::move(services)) {
+MulBase::MulBase(Services services, QObject* parent)
+    : QObject(parent), services_(std::move(services)), sessionFolder_(services_.dataDir) {
     for (int i = 0; i < ScreenModel::kButtons; ++i) {
         buttonSenders_[i] = new ControlSender(QStringLiteral("Button%1").arg(i + 1), i, this);
         model_.buttons[i].tag = i;
@@ -450,9 +451,8 @@ bool MulBase::askInitialForm() {
             subject_ = subject;
             sessionNumber_ = version;
             sessionMarker_ = subject + QLatin1Char('-') + version;
-            packagePath_ = sessionforms::defaultPackagePath(packageFolder(), sessionMarker_);
-            // The marker only reminds the next session; failing to write it is not an error.
-            writeFileAtomically(QDir(services_.dataDir).filePath(QStringLiteral("hot.txt")), sessionMarker_.toLocal8Bit());
+            packagePath_ = defaultPackagePath(sessionMarker_);
+            sessionFolder_.markUnsaved(sessionMarker_);
             return true;
         }
         services_.dialogs->message(problem, QStringLiteral("Error"), MessageIcon::Error, MessageButtons::Ok);
@@ -460,8 +460,14 @@ bool MulBase::askInitialForm() {
 }
 
 QString MulBase::packageFolder() const {
-    return services_.packageFolder.isEmpty() ? QDir(services_.dataDir).filePath(QStringLiteral("packages"))
-                                             : services_.packageFolder;
+    // Absolute, so that a data folder given relative to where the program started is not
+    // applied twice when the operator's answer is made absolute.
+    return QDir(services_.dataDir)
+        .absoluteFilePath(services_.packageFolder.isEmpty() ? QStringLiteral("packages") : services_.packageFolder);
+}
+
+QString MulBase::defaultPackagePath(const QString& marker) const {
+    return package::unusedPath(sessionforms::defaultPackagePath(packageFolder(), SessionFolder::fileNameOf(marker)));
 }
 
 ErrorOr<void> MulBase::writePackage(const QString& path) {
@@ -469,9 +475,7 @@ ErrorOr<void> MulBase::writePackage(const QString& path) {
 }
 
 bool MulBase::Debrief() {
-    const QString hotPath = QDir(services_.dataDir).filePath(QStringLiteral("hot.txt"));
-    QString marker;
-    if (QFile hot(hotPath); hot.open(QIODevice::ReadOnly)) marker = QString::fromLocal8Bit(hot.read(255));
+    const QString marker = sessionFolder_.unsavedSession();
     sessionforms::Debriefing d;
     if (auto* admin = qobject_cast<TQAdmin*>(form_ ? form_->Administration() : nullptr)) {
         for (int i = 1; i <= sessionforms::kRestartRows; ++i)
@@ -479,13 +483,17 @@ bool MulBase::Debrief() {
     }
     QMap<QString, QString> fields;
     fields[QStringLiteral("edFileName")] =
-        packagePath_.isEmpty() ? sessionforms::defaultPackagePath(packageFolder(), marker) : packagePath_;
+        packagePath_.isEmpty() ? defaultPackagePath(marker) : package::unusedPath(packagePath_);
     fields[QStringLiteral("Height")] = QString::number(sessionforms::finalFormHeight(int(d.restarts.size())));
     for (size_t i = 0; i < d.restarts.size(); ++i) fields[QStringLiteral("testname%1").arg(i)] = d.restarts[i].testName;
     // The form stays open (is shown again with what was typed) until its answers hold.
     for (;;) {
         if (services_.dialogs->showForm(QStringLiteral("TFinalFrm"), fields) != modal::Ok) return false;
-        d.packagePath = QDir(services_.dataDir).absoluteFilePath(fields.value(QStringLiteral("edFileName")));
+        const QString chosen = QDir(services_.dataDir).absoluteFilePath(fields.value(QStringLiteral("edFileName")));
+        // An earlier session's package is never replaced: the next free running number is used.
+        d.packagePath = package::unusedPath(chosen);
+        if (d.packagePath != chosen)
+            Log(QStringLiteral("The package \"%1\" exists already; this one is written as \"%2\".").arg(chosen, d.packagePath));
         d.comments = fields.value(QStringLiteral("edComments"));
         d.operatorId = fields.value(QStringLiteral("edID"));
         for (size_t i = 0; i < d.restarts.size(); ++i) d.restarts[i].reason = fields.value(QStringLiteral("reason%1").arg(i));
@@ -502,7 +510,7 @@ bool MulBase::Debrief() {
             problem = QStringLiteral("Failed to write to a file: ") + d.packagePath;
         } else {
             Log(QStringLiteral("Package written: \"%1\".").arg(d.packagePath));
-            QFile::remove(hotPath);
+            sessionFolder_.markSaved();
             packagePath_.clear();
             return true;
         }
@@ -516,10 +524,9 @@ bool MulBase::StartSession() {
         services_.dialogs->message(resultsKeyProblem_, QStringLiteral("Error"), MessageIcon::Error, MessageButtons::Ok);
         return false;
     }
+    QStringList earlierFiles;
     if (!demonstrationMode()) {
-        QString marker;
-        QFile hot(QDir(services_.dataDir).filePath(QStringLiteral("hot.txt")));
-        if (hot.open(QIODevice::ReadOnly)) marker = QString::fromLocal8Bit(hot.read(255));
+        const QString marker = sessionFolder_.unsavedSession();
         if (!marker.isEmpty()) {
             const MessageAnswer a = services_.dialogs->message(
                 QStringLiteral("Test results for \"%1\" haven't been saved, yet. Do you want to save them now?").arg(marker),
@@ -528,6 +535,8 @@ bool MulBase::StartSession() {
             if (a == MessageAnswer::Yes && !Debrief()) return false;
         }
         if (!askInitialForm()) return false;
+        // The earlier session's spoken answers are moved before the steps reset them.
+        earlierFiles = sessionFolder_.openSession(sessionMarker_, recordingPlaceholder());
     }
     if (form_) form_->ResetFrames(this);
     results_ = QStringList();
@@ -538,7 +547,7 @@ bool MulBase::StartSession() {
         openJournal();
         if (isDemonstrationKey(services_.resultsPublicKey)) Log(demonstrationKeyNotice());
         for (const QString& note : std::exchange(recoveryNotes_, {})) Log(note);
-        keepEarlierRecordings();
+        for (const QString& note : earlierFiles) Log(note);
     }
     // Every session's files get their own key and IV; should the random source fail here,
     // the encoder tries again before the first file and reports it if it fails there too.
@@ -601,8 +610,11 @@ void MulBase::journalLine(SessionJournal::Kind kind, const QString& text) {
 // in the log. Files the data folder cannot take are kept encoded elsewhere, and the operator
 // is told where; nothing is reported as saved that was not.
 void MulBase::writeSessionFiles() {
-    keepEarlierSessionFiles();
-    SessionFiles files(services_.dataDir, services_.resultsPublicKey, services_.fallbackFolders);
+    QStringList notes;
+    const bool plainNamesFree = sessionFolder_.prepareSessionFiles(sessionMarker_, notes);
+    for (const QString& note : notes) Log(note);
+    // Without free plain names the data folder takes none of this session's files.
+    SessionFiles files(plainNamesFree ? services_.dataDir : QString(), services_.resultsPublicKey, services_.fallbackFolders);
     if (!files.save(QLatin1String(SessionFiles::ResultsFileName), *results_, keyPool())) Log(files.errors().last());
     results_.reset();
     files.save(QLatin1String(SessionFiles::LogFileName), log_.lines(), keyPool());
@@ -615,12 +627,6 @@ void MulBase::writeSessionFiles() {
         services_.dialogs->message(files.operatorReport(), QStringLiteral("Error"), MessageIcon::Error,
                                    MessageButtons::Ok);
     }
-    // Which session the files in the data folder belong to, for when the next one ends.
-    const QString owner = QDir(services_.dataDir).filePath(QStringLiteral("session.txt"));
-    if (files.allSaved())
-        writeFileAtomically(owner, sessionMarker_.toLocal8Bit());
-    else
-        QFile::remove(owner);
     // The one place where a session's files leave for the upload.
     if (services_.transmit) services_.transmit(files);
     // The journal goes once the files are in the data folder; otherwise it is one more copy.
@@ -628,57 +634,11 @@ void MulBase::writeSessionFiles() {
     if (!files.allSaved()) unsavedSessions_.push_back(std::move(files));
 }
 
-QString MulBase::earlierSessionMarker() const {
-    QString marker;
-    if (QFile owner(QDir(services_.dataDir).filePath(QStringLiteral("session.txt"))); owner.open(QIODevice::ReadOnly))
-        marker = QString::fromLocal8Bit(owner.read(255));
-    if (marker.isEmpty()) marker = QStringLiteral("earlier");
-    // The marker as typed may hold characters no file name should.
-    for (QChar& c : marker)
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control) c = QLatin1Char('_');
-    return marker;
-}
-
-void MulBase::keepEarlierRecordings() {
-    const QDir data(services_.dataDir);
-    QStringList found;
-    for (const QString& name : package::transmissionList())
-        if (name.endsWith(QLatin1String(".wav")))
-            if (const std::optional<QString> path = existingFile(name); path && QFileInfo(*path).dir() == data) found << *path;
-    if (found.isEmpty()) return;
-    const QString marker = earlierSessionMarker();
-    QString folder = data.filePath(QStringLiteral("recordings-%1").arg(marker));
-    for (int n = 2; QFileInfo::exists(folder); ++n) folder = data.filePath(QStringLiteral("recordings-%1 (%2)").arg(marker).arg(n));
-    if (!QDir().mkdir(folder)) {
-        Log(QStringLiteral("The earlier session's recordings could not be kept: the folder %1 cannot be made.").arg(folder));
-        return;
-    }
-    int kept = 0;
-    for (const QString& path : found) {
-        if (QFile::rename(path, QDir(folder).filePath(QFileInfo(path).fileName())))
-            ++kept;
-        else
-            Log(QStringLiteral("The earlier session's recording %1 could not be kept in %2.").arg(path, folder));
-    }
-    Log(QStringLiteral("%1 recordings of the earlier session kept in \"%2\".").arg(kept).arg(folder));
-}
-
-void MulBase::keepEarlierSessionFiles() {
-    const QDir data(services_.dataDir);
-    const QString results = data.filePath(QLatin1String(SessionFiles::ResultsFileName));
-    const QString log = data.filePath(QLatin1String(SessionFiles::LogFileName));
-    if (!QFileInfo::exists(results) && !QFileInfo::exists(log)) return;
-    const QString marker = earlierSessionMarker();
-    QString tag = QLatin1Char('-') + marker;
-    for (int n = 2; QFileInfo::exists(data.filePath(QStringLiteral("results%1.pmtxt").arg(tag))) ||
-                    QFileInfo::exists(data.filePath(QStringLiteral("testlog%1.txt").arg(tag)));
-         ++n)
-        tag = QStringLiteral("-%1 (%2)").arg(marker).arg(n);
-    for (const auto& [from, to] : {std::pair{results, data.filePath(QStringLiteral("results%1.pmtxt").arg(tag))},
-                                   std::pair{log, data.filePath(QStringLiteral("testlog%1.txt").arg(tag))}}) {
-        if (QFileInfo::exists(from) && !QFile::rename(from, to))
-            Log(QStringLiteral("The earlier session's %1 could not be kept as %2.").arg(from, to));
-    }
+QByteArray MulBase::recordingPlaceholder() {
+    // The file the recording steps copy over a recording before they record.
+    const std::optional<QString> path = existingFile(QStringLiteral("Sounds\\Empty.wav"));
+    QFile f(path.value_or(QString()));
+    return path && f.open(QIODevice::ReadOnly) ? f.read(1 << 20) : QByteArray();
 }
 
 // ---- touches -------------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "results/sessionfiles.h"
 #include "results/sessionjournal.h"
 #include "screenmodel.h"
+#include "sessionfolder.h"
 #include "sessionlog.h"
 
 #include <QPointer>
@@ -289,19 +290,15 @@ private:
     KeyPool& keyPool() { return services_.keyPool ? *services_.keyPool : ownKeyPool_; }
     bool askInitialForm();
     void writeSessionFiles();
-    // Before a session's encoded files are written, the earlier session's are renamed to
-    // "results-<marker>.pmtxt" and "testlog-<marker>.txt" (the marker of the session that
-    // wrote them, kept in "session.txt"), so no session's files are ever replaced.
-    void keepEarlierSessionFiles();
-    // When a session opens, the spoken answers still in the data folder (the recordings a
-    // package takes) belong to the session before: they are moved into
-    // "recordings-<marker>/", so this session's steps never record over them.
-    void keepEarlierRecordings();
-    // The marker of the session that wrote the data folder's files last, fit for a file
-    // name ("earlier" when none is known).
-    QString earlierSessionMarker() const;
+    // The silent file the recording steps leave before they record; empty when there is none.
+    QByteArray recordingPlaceholder();
+    // The package a session is saved to unless the operator names another: a name of its own
+    // in the package folder, never one taken already.
+    QString defaultPackagePath(const QString& marker) const;
     QString packageFolder() const;
     ErrorOr<void> writePackage(const QString& path);
+    // Which session the data folder's files belong to.
+    SessionFolder sessionFolder_;
     QString sessionMarker_;
     QString packagePath_;  // the debriefing's package, as the initial form named it
     KeyPool ownKeyPool_;

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QtEndian>
 
 #include <algorithm>
@@ -20,12 +21,24 @@ constexpr qint64 kCopyChunk = 65536;
 // Far beyond any file of a session; a larger length means a damaged package.
 constexpr quint32 kLargestRecord = 1u << 30;
 
-// A name as the battery writes it may differ in case from the listed one ("reca.wav").
-QString findInFolder(const QDir& dir, const QString& name) {
-    if (QFileInfo::exists(dir.filePath(name))) return dir.filePath(name);
-    const QStringList matches = dir.entryList({name}, QDir::Files);  // name filters ignore case
-    return matches.isEmpty() ? QString() : dir.filePath(matches.first());
-}
+// The files of a folder by their names in lower case: a name as the battery writes it may
+// differ in case from the listed one ("reca.wav"). The folder is listed once per package,
+// however many files it holds.
+class FolderNames {
+public:
+    explicit FolderNames(const QDir& dir) : dir_(dir) {
+        for (const QString& name : dir.entryList(QDir::Files, QDir::Name | QDir::Reversed)) byLowerCase_.insert(name.toLower(), name);
+    }
+    QString find(const QString& name) const {
+        if (QFileInfo::exists(dir_.filePath(name))) return dir_.filePath(name);
+        const QString found = byLowerCase_.value(name.toLower());
+        return found.isEmpty() ? QString() : dir_.filePath(found);
+    }
+
+private:
+    QDir dir_;
+    QHash<QString, QString> byLowerCase_;
+};
 
 bool isRecording(const QString& name) { return name.endsWith(QLatin1String(".wav")); }
 
@@ -38,14 +51,15 @@ QByteArray le32(quint32 v) {
 // Compresses every listed recording that exists; returns, for each listed name, the file to
 // pack (empty: leave it out).
 std::vector<QString> encodeRecordings(const QDir& dir, const QStringList& list, int threads) {
+    const FolderNames names(dir);
     std::vector<QString> sources(size_t(list.size()));
     std::vector<int> jobs;
     for (int i = 0; i < list.size(); ++i) {
         if (!isRecording(list[i])) {
-            sources[size_t(i)] = findInFolder(dir, list[i]);
+            sources[size_t(i)] = names.find(list[i]);
             continue;
         }
-        if (!findInFolder(dir, list[i]).isEmpty()) jobs.push_back(i);
+        if (!names.find(list[i]).isEmpty()) jobs.push_back(i);
     }
     if (threads <= 0) threads = int(std::max(1u, std::thread::hardware_concurrency()));
     threads = std::min<int>(threads, int(jobs.size()));
@@ -54,7 +68,7 @@ std::vector<QString> encodeRecordings(const QDir& dir, const QStringList& list, 
         lowerThreadPriority();
         for (size_t j; (j = next.fetch_add(1)) < jobs.size();) {
             const int i = jobs[j];
-            const QString wav = findInFolder(dir, list[i]);
+            const QString wav = names.find(list[i]);
             const QString mp3 = QFileInfo(wav).dir().filePath(QFileInfo(wav).completeBaseName() + QLatin1String(".mp3"));
             // A recording the encoder cannot take is left out, like one that was never made.
             if (encodeMp3(wav, mp3)) sources[size_t(i)] = mp3;
@@ -87,6 +101,15 @@ const QStringList& transmissionList() {
 QString recordName(const QString& listedName) {
     if (!isRecording(listedName)) return listedName;
     return listedName.left(listedName.size() - 4) + QLatin1String(".mp3");
+}
+
+QString unusedPath(const QString& packagePath) {
+    const QFileInfo target(packagePath);
+    const QString stem = target.dir().filePath(target.completeBaseName());
+    const QString suffix = target.suffix().isEmpty() ? QString() : QLatin1Char('.') + target.suffix();
+    QString path = packagePath;
+    for (int n = 2; QFileInfo::exists(path) || QFileInfo(path).isSymLink(); ++n) path = QStringLiteral("%1 (%2)%3").arg(stem).arg(n).arg(suffix);
+    return path;
 }
 
 ErrorOr<void> checkCreatable(const QString& packagePath) {

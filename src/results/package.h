@@ -33,6 +33,10 @@ ErrorOr<void> write(const QString& dataDir, const QString& packagePath, int thre
 // `fileName` in `dataDir`, made from the session files there. Its path, or the error.
 ErrorOr<QString> makeSessionPackage(const QString& dataDir, const QString& fileName = QStringLiteral("results.pmb"));
 
+// `packagePath` when no file has that name, else the first free "NAME (2).pmb",
+// "NAME (3).pmb" ... beside it: a package never replaces an earlier session's.
+QString unusedPath(const QString& packagePath);
+
 // Whether a package could be created at `packagePath` (its folder is made if need be).
 ErrorOr<void> checkCreatable(const QString& packagePath);
 

@@ -83,7 +83,9 @@ bool SessionFiles::save(const QString& name, const QStringList& lines, KeyPool& 
     }
     file.encoded = std::move(encoded).value();
     const QString path = QDir(dataDir_).filePath(name);
-    const ErrorOr<void> written = writeFileAtomically(path, file.encoded);
+    const ErrorOr<void> written =
+        dataDir_.isEmpty() ? ErrorOr<void>::failure(QStringLiteral("%1 is not written in the data folder").arg(name))
+                           : writeFileAtomically(path, file.encoded);
     if (written) {
         file.savedPath = path;
     } else {

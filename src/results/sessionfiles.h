@@ -33,6 +33,8 @@ public:
     };
 
     // `fallbackFolders` are tried in order when the data folder fails; empty: the defaults.
+    // An empty `dataDir`: the data folder takes none of the session's files (its plain names
+    // still hold an earlier session's), and they go to the fallback folders.
     SessionFiles(QString dataDir, QByteArray publicKeyText, QStringList fallbackFolders = {});
 
     // Where the encoded files of a session go when the data folder cannot take them: the

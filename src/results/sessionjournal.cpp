@@ -1,6 +1,7 @@
 #include "results/sessionjournal.h"
 
 #include "results/rsa.h"
+#include "results/subjectname.h"
 #include "results/textcodec.h"
 
 #include <QDir>
@@ -63,9 +64,7 @@ bool writeAll(int fd, const char* data, qsizetype size) {
 }  // namespace
 
 QString SessionJournal::baseName(const QString& subject, const QString& session, const QDateTime& started) {
-    QString safe = subject;
-    safe.remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]")));
-    if (safe.isEmpty()) safe = QStringLiteral("unnamed");
+    const QString safe = subjectFileName(subject, SubjectSpaces::Drop);
     QString number = session;
     number.remove(QRegularExpression(QStringLiteral("[^0-9]")));
     return QStringLiteral("journal-%1-%2-%3").arg(safe, number, started.toString(QStringLiteral("yyyyMMdd-HHmmss")));

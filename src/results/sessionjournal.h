@@ -62,8 +62,8 @@ public:
 
     const QString& path() const { return path_; }
 
-    // "journal-<subject>-<session>-<yyyyMMdd-HHmmss>": subject reduced to letters, digits,
-    // '-' and '_' so that it is a plain file name.
+    // "journal-<subject>-<session>-<yyyyMMdd-HHmmss>": the subject as subjectFileName()
+    // gives it without spaces, so that it is one plain file name of bounded length.
     static QString baseName(const QString& subject, const QString& session, const QDateTime& started);
 
 private:

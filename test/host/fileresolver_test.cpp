@@ -84,4 +84,31 @@ TEST_F(FileResolverTest, NewFilesGoToTheDataFolderReusingExistingSpelling) {
     EXPECT_EQ(resolver.pathForNewFile(QStringLiteral("New\\Sub\\RecA.wav")), data + QStringLiteral("/New/Sub/RecA.wav"));
 }
 
+// Folders are looked into once; what changes in them afterwards is seen at the next lookup.
+TEST_F(FileResolverTest, WhatChangesInAFolderAfterItWasLookedIntoIsSeenAtOnce) {
+    const FileResolver resolver(data, battery);
+    const FileResolver copy = resolver;  // shares what the first has seen
+    EXPECT_FALSE(resolver.find(QStringLiteral("RecBAND.wav")).has_value());
+    EXPECT_EQ(resolver.find(QStringLiteral("sounds\\wait.wav")), battery + QStringLiteral("/Sounds/Wait.wav"));
+
+    touch(data + QStringLiteral("/recband.wav"));
+    EXPECT_EQ(resolver.find(QStringLiteral("RecBAND.wav")), data + QStringLiteral("/recband.wav"));
+    ASSERT_TRUE(QFile::rename(data + QStringLiteral("/recband.wav"), data + QStringLiteral("/RECBAND.WAV")));
+    EXPECT_EQ(copy.find(QStringLiteral("RecBAND.wav")), data + QStringLiteral("/RECBAND.WAV"));
+    EXPECT_EQ(resolver.pathForNewFile(QStringLiteral("recband.wav")), data + QStringLiteral("/RECBAND.WAV"));
+    ASSERT_TRUE(QFile::remove(data + QStringLiteral("/RECBAND.WAV")));
+    EXPECT_FALSE(resolver.find(QStringLiteral("RecBAND.wav")).has_value());
+    EXPECT_EQ(resolver.pathForNewFile(QStringLiteral("RecBAND.wav")), data + QStringLiteral("/RecBAND.wav"));
+
+    // A folder of sounds put into the data folder now comes before the battery's.
+    QDir(data).mkpath(QStringLiteral("SOUNDS"));
+    touch(data + QStringLiteral("/SOUNDS/WAIT.wav"));
+    EXPECT_EQ(resolver.find(QStringLiteral("Sounds\\Wait.wav")), data + QStringLiteral("/SOUNDS/WAIT.wav"));
+    // A folder removed and made again in another case.
+    ASSERT_TRUE(QDir(data + QStringLiteral("/SOUNDS")).removeRecursively());
+    QDir(data).mkpath(QStringLiteral("sounds"));
+    touch(data + QStringLiteral("/sounds/wait.WAV"));
+    EXPECT_EQ(resolver.find(QStringLiteral("Sounds\\Wait.wav")), data + QStringLiteral("/sounds/wait.WAV"));
+}
+
 }  // namespace

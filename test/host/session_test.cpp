@@ -12,6 +12,7 @@
 #include "results/demokeys.h"
 #include "results/encodedfilereader.h"
 #include "results/resultskey.h"
+#include "results/sessionjournal.h"
 #include "support/hostfixture.h"
 
 #include <QDir>
@@ -248,6 +249,30 @@ TEST_F(SessionTest, WhenNoFolderTakesThemTheFilesStayEncodedInMemory) {
     EXPECT_EQ(decoded(files.files()[0].encoded), twoResults);
     EXPECT_TRUE(files.files()[1].savedPath.isEmpty());
     EXPECT_EQ(QDir(elsewhere_.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"data"});
+}
+
+// The earlier session's files cannot be moved off the plain names, or their new owner cannot
+// be noted: the data folder takes none of this session's files, they go to the fallback
+// folder, and the journal stays as one more copy.
+TEST_F(SessionTest, WhenTheDataFolderTakesNoneOfASessionsFilesItsJournalIsKept) {
+    session(QStringLiteral("A"));
+    const QByteArray first = readFile(dataFile("results.pmtxt"));
+    QFile::remove(dataFile("session.txt"));
+    QDir().mkpath(dataFile("session.txt/in the way"));
+    answerMessage(MessageAnswer::No);
+    session(QStringLiteral("B"));
+
+    EXPECT_EQ(readFile(dataFile("results-earlier.pmtxt")), first);
+    EXPECT_FALSE(QFile::exists(dataFile("results.pmtxt")));
+    ASSERT_EQ(transmitted_.size(), 2u);
+    const QString kept = transmitted_[1].fallbackFolder();
+    EXPECT_TRUE(kept.startsWith(elsewhere_.filePath("fallback")));
+    EXPECT_EQ(decoded(readFile(kept + "/results.pmtxt")), twoResults);
+    const QStringList journals = QDir(data_.path()).entryList({QStringLiteral("journal-B-*.pmj")}, QDir::Files);
+    ASSERT_EQ(journals.size(), 1) << dataFolderEntries().join(' ').toStdString();
+    const auto contents = readJournal(readFile(dataFile(journals[0])), demoPrivateKey());
+    ASSERT_TRUE(contents.ok());
+    EXPECT_EQ(contents.value().lines(SessionJournal::Kind::Result), twoResults);
 }
 
 TEST_F(SessionTest, TouchMonitorLogsScreenPointsAndStirsTheKeyPool) {

@@ -161,9 +161,12 @@ TEST_F(JournalTest, KeptUnderSubjectAndSessionOrDiscarded) {
 
     // Whatever the subject is called, the name stays a plain file name in the data folder.
     EXPECT_EQ(SessionJournal::baseName(QStringLiteral("../../etc/x y"), QStringLiteral("1"), kStart),
-              QStringLiteral("journal-etcxy-1-20260301-091500"));
+              QStringLiteral("journal-______etc_xy-1-20260301-091500"));
     EXPECT_EQ(SessionJournal::baseName(QStringLiteral("/"), QStringLiteral("2"), kStart),
-              QStringLiteral("journal-unnamed-2-20260301-091500"));
+              QStringLiteral("journal-_-2-20260301-091500"));
+    // Letters beyond ASCII stay, as in every other name of the session's files.
+    EXPECT_EQ(SessionJournal::baseName(QStringLiteral("Zoë 7"), QStringLiteral("1"), kStart),
+              QStringLiteral("journal-Zoë7-1-20260301-091500"));
 }
 
 TEST_F(JournalTest, NoJournalWithoutAKeyThatLoads) {

@@ -1,0 +1,186 @@
+#include "sessionfolder.h"
+
+#include "results/atomicfile.h"
+#include "results/package.h"
+#include "results/sessionfiles.h"
+#include "results/subjectname.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Far beyond any marker; a larger file is damaged, and only its start is read.
+constexpr qint64 kLongestMarker = 4096;
+// Running numbers tried for a kept name before giving up.
+constexpr int kMostRunningNumbers = 10000;
+constexpr char kUnknownSession[] = "earlier";
+
+QString systemError(int error) { return QString::fromLocal8Bit(strerror(error)); }
+
+// `base` and a running number from the second on: "x", "x (2)", "x (3)" ...
+QString numbered(const QString& base, int n) { return n == 1 ? base : QStringLiteral("%1 (%2)").arg(base).arg(n); }
+
+// Moves `from` to `to` unless `to` exists. 0, EEXIST when `to` is taken, or the error.
+int moveWithoutReplacing(const QString& from, const QString& to) {
+    const QByteArray f = QFile::encodeName(from), t = QFile::encodeName(to);
+    if (::link(f.constData(), t.constData()) == 0) {
+        ::unlink(f.constData());
+        return 0;
+    }
+    if (errno == EEXIST) return EEXIST;
+    // A file system without hard links: look first, then rename.
+    struct stat st;
+    if (::lstat(t.constData(), &st) == 0) return EEXIST;
+    return ::rename(f.constData(), t.constData()) == 0 ? 0 : errno;
+}
+
+// The plain files directly in `dir`, by their names in lower case: one listing of the folder,
+// however many names are looked up.
+QHash<QString, QString> filesByLowerCaseName(const QString& dir) {
+    QHash<QString, QString> files;
+    DIR* d = ::opendir(QFile::encodeName(dir).constData());
+    if (!d) return files;
+    while (const dirent* e = ::readdir(d)) {
+        if (e->d_type != DT_REG && e->d_type != DT_UNKNOWN) continue;
+        const QString name = QFile::decodeName(e->d_name);
+        files.insert(name.toLower(), name);
+    }
+    ::closedir(d);
+    return files;
+}
+
+bool hasBytes(const QString& path, const QByteArray& bytes) {
+    if (bytes.isEmpty()) return false;
+    QFile f(path);
+    return f.size() == bytes.size() && f.open(QIODevice::ReadOnly) && f.readAll() == bytes;
+}
+
+}  // namespace
+
+SessionFolder::SessionFolder(QString dataDir) : dataDir_(std::move(dataDir)) {}
+
+QString SessionFolder::path(const char* name) const { return QDir(dataDir_).filePath(QLatin1String(name)); }
+
+QString SessionFolder::fileNameOf(const QString& marker) {
+    const qsizetype dash = marker.lastIndexOf(QLatin1Char('-'));
+    if (dash <= 0) return subjectFileName(marker);
+    return subjectFileName(marker.left(dash)) + QLatin1Char('-') + subjectFileName(marker.mid(dash + 1));
+}
+
+QString SessionFolder::readMarker(const char* name) const {
+    QFile f(path(name));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QString marker = QString::fromUtf8(f.read(kLongestMarker));
+    while (marker.endsWith(QLatin1Char('\n')) || marker.endsWith(QLatin1Char('\r'))) marker.chop(1);
+    return marker;
+}
+
+QString SessionFolder::unsavedSession() const { return readMarker(UnsavedMarker); }
+
+void SessionFolder::markUnsaved(const QString& marker) { writeFileAtomically(path(UnsavedMarker), marker.toUtf8()); }
+
+void SessionFolder::markSaved() { QFile::remove(path(UnsavedMarker)); }
+
+QString SessionFolder::recordingsOwner() const {
+    // A data folder from before "opened.txt": the unsaved session is the one opened last.
+    for (const char* marker : {OpenedMarker, UnsavedMarker, FilesOwnerMarker})
+        if (const QString owner = readMarker(marker); !owner.isEmpty()) return owner;
+    return QLatin1String(kUnknownSession);
+}
+
+QStringList SessionFolder::openSession(const QString& marker, const QByteArray& placeholder) {
+    QStringList notes;
+    const QDir data(dataDir_);
+    const QHash<QString, QString> present = filesByLowerCaseName(dataDir_);
+    QStringList answers;
+    for (const QString& listed : package::transmissionList()) {
+        if (!listed.endsWith(QLatin1String(".wav"))) continue;
+        const QString name = present.value(listed.toLower());
+        if (!name.isEmpty() && !hasBytes(data.filePath(name), placeholder)) answers << name;
+    }
+    if (!answers.isEmpty()) {
+        const QString base = QStringLiteral("recordings-") + fileNameOf(recordingsOwner());
+        QString folder;
+        int error = 0;
+        for (int n = 1; n <= kMostRunningNumbers && folder.isEmpty(); ++n) {
+            const QString candidate = data.filePath(numbered(base, n));
+            if (::mkdir(QFile::encodeName(candidate).constData(), 0755) == 0)
+                folder = candidate;
+            else if ((error = errno) != EEXIST)
+                break;
+        }
+        if (folder.isEmpty()) {
+            notes << QStringLiteral("The earlier session's recordings could not be kept: no folder \"%1\" can be made (%2); they stay "
+                                    "in the data folder and this session's recording steps write over them.")
+                         .arg(data.filePath(base), systemError(error));
+        } else {
+            int kept = 0;
+            for (const QString& name : answers) {
+                if (const int e = moveWithoutReplacing(data.filePath(name), QDir(folder).filePath(name)); e == 0)
+                    ++kept;
+                else
+                    notes << QStringLiteral("The earlier session's recording %1 could not be kept in %2: %3.")
+                                 .arg(data.filePath(name), folder, systemError(e));
+            }
+            notes << QStringLiteral("%1 recordings of the earlier session kept in \"%2\".").arg(kept).arg(folder);
+        }
+    }
+    if (const ErrorOr<void> written = writeFileAtomically(path(OpenedMarker), marker.toUtf8()); !written)
+        notes << QStringLiteral("Which session the recordings belong to could not be noted: %1").arg(written.error());
+    return notes;
+}
+
+bool SessionFolder::prepareSessionFiles(const QString& marker, QStringList& notes) {
+    const QDir data(dataDir_);
+    const struct {
+        QString plain, prefix, suffix;
+    } files[] = {
+        {QLatin1String(SessionFiles::ResultsFileName), QStringLiteral("results-"), QStringLiteral(".pmtxt")},
+        {QLatin1String(SessionFiles::LogFileName), QStringLiteral("testlog-"), QStringLiteral(".txt")},
+    };
+    QStringList present;
+    for (const auto& f : files)
+        if (QFileInfo::exists(data.filePath(f.plain))) present << f.plain;
+    if (!present.isEmpty()) {
+        QString owner = readMarker(FilesOwnerMarker);
+        if (owner.isEmpty()) owner = QLatin1String(kUnknownSession);
+        const QString name = fileNameOf(owner);
+        // One running number for both files of a session, the first free for every file there.
+        for (int n = 1; n <= kMostRunningNumbers; ++n) {
+            bool taken = false;
+            for (const auto& f : files)
+                taken = taken || (present.contains(f.plain) && QFileInfo::exists(data.filePath(f.prefix + numbered(name, n) + f.suffix)));
+            if (taken) continue;
+            for (const auto& f : files) {
+                if (!present.contains(f.plain)) continue;
+                const QString kept = data.filePath(f.prefix + numbered(name, n) + f.suffix);
+                if (const int e = moveWithoutReplacing(data.filePath(f.plain), kept); e != 0)
+                    notes << QStringLiteral("The earlier session's %1 could not be kept as %2: %3.")
+                                 .arg(data.filePath(f.plain), kept, systemError(e));
+            }
+            break;
+        }
+    }
+    for (const auto& f : files) {
+        if (QFileInfo::exists(data.filePath(f.plain))) {
+            notes << QStringLiteral("The earlier session's %1 stays in the data folder and is not written over.")
+                         .arg(data.filePath(f.plain));
+            return false;
+        }
+    }
+    if (const ErrorOr<void> written = writeFileAtomically(path(FilesOwnerMarker), marker.toUtf8()); !written) {
+        notes << written.error();
+        // Files under the plain names with a stale owner would be kept under the wrong name.
+        if (QFile::exists(path(FilesOwnerMarker)) && !QFile::remove(path(FilesOwnerMarker))) return false;
+    }
+    return true;
+}
