@@ -12,6 +12,7 @@
 #include "results/recovery.h"
 #include "results/resultskey.h"
 #include "results/package.h"
+#include "results/privacy.h"
 #include "results/sessionforms.h"
 #include "controls/handpicture.h"
 
@@ -442,7 +443,7 @@ bool MulBase::askInitialForm() {
                                   {QStringLiteral("lbVersion"), sessionforms::sessionNumbers().first()}};
     for (;;) {
         if (services_.dialogs->showForm(QStringLiteral("TIniForm"), fields) != modal::Ok) return false;
-        const QString subject = fields.value(QStringLiteral("edSubject"));
+        const QString subject = sessionforms::oneLine(fields.value(QStringLiteral("edSubject")));
         const QString version = fields.value(QStringLiteral("lbVersion"));
         const QString problem = sessionforms::checkInitial(subject, version);
         if (problem.isEmpty()) {
@@ -649,7 +650,7 @@ void MulBase::keepEarlierRecordings() {
     const QString marker = earlierSessionMarker();
     QString folder = data.filePath(QStringLiteral("recordings-%1").arg(marker));
     for (int n = 2; QFileInfo::exists(folder); ++n) folder = data.filePath(QStringLiteral("recordings-%1 (%2)").arg(marker).arg(n));
-    if (!QDir().mkdir(folder)) {
+    if (!privacy::makeNewFolder(folder)) {
         Log(QStringLiteral("The earlier session's recordings could not be kept: the folder %1 cannot be made.").arg(folder));
         return;
     }
