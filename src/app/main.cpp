@@ -297,8 +297,9 @@ int runWindow(const Options& o, std::unique_ptr<ControlForm> form, const FileRes
     InterfacePriority::raise(priorityNote);
     host.Log(priorityNote);
     host.Log(AudioStream::feederNote());
+    // Before the window: a supervised battery opens its session dialog as it is shown.
+    reportAtStart(host, notices, false);
     window->present(o.windowed);
-    QTimer::singleShot(0, window, [&host, notices] { reportAtStart(host, notices, false); });
     for (const auto& [ms, file] : o.screenshots) {
         QTimer::singleShot(int(ms), Qt::PreciseTimer, window, [file = file] {
             // The real screen, as the subject sees it.
