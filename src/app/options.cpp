@@ -16,8 +16,9 @@ QString Options::usage() {
         "A headless run with --real-time lets its virtual time keep pace with the clock and serves\n"
         "the control link; once the battery has nothing left to do it waits for the control computer\n"
         "until --run-for ends it.\n"
-        "--core-dumps (for developers) lets a crash leave a core dump; it holds the station's\n"
-        "secrets and the session's results, so the station turns core dumps off without it.\n");
+        "--core-dumps (for developers) lets a crash leave a core dump and a debugger of the same\n"
+        "user attach; a core holds the station's secrets and the session's results, so without it\n"
+        "the station allows neither.\n");
 }
 
 bool Options::parse(const QStringList& args, QString& error) {
