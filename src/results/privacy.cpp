@@ -67,29 +67,20 @@ ErrorOr<void> openForWriting(QFile& file, QIODevice::OpenMode mode) {
     return {};
 }
 
-mode_t othersBits(const QString& path) {
-    struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return 0;
-    return st.st_mode & 077;
-}
-
 QString dataFolderNotice(const QString& dataDir) {
     // Reading lists the names (subject IDs among them); entering opens any file others may read.
-    if ((othersBits(dataDir) & 055) == 0) return {};
-    const QString folder = QDir::cleanPath(QFileInfo(dataDir).absoluteFilePath());
     struct stat st;
-    ::stat(QFile::encodeName(folder).constData(), &st);
+    if (::stat(QFile::encodeName(dataDir).constData(), &st) != 0 || (st.st_mode & 055) == 0) return {};
     return QStringLiteral("Other users of this computer can list or enter the data folder \"%1\" (mode %2), which "
                           "holds the subjects' results, recordings and debriefings. To keep it to the station's "
                           "user: chmod 700 \"%1\"")
-        .arg(folder, octal(st.st_mode));
+        .arg(QDir::cleanPath(QFileInfo(dataDir).absoluteFilePath()), octal(st.st_mode));
 }
 
 QString settingsFileNotice(const QString& path, const QStringList& secrets) {
-    if (secrets.isEmpty() || (othersBits(path) & 044) == 0) return {};
-    const QString file = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     struct stat st;
-    ::stat(QFile::encodeName(file).constData(), &st);
+    if (secrets.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 || (st.st_mode & 044) == 0) return {};
+    const QString file = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     QString what = secrets.first();
     for (qsizetype i = 1; i < secrets.size(); ++i)
         what += (i + 1 == secrets.size() ? QStringLiteral(" and ") : QStringLiteral(", ")) + secrets[i];

@@ -32,10 +32,6 @@ ErrorOr<void> makeNewFolder(const QString& path);
 // Truncate, Text ...).
 ErrorOr<void> openForWriting(QFile& file, QIODevice::OpenMode mode);
 
-// The mode bits of `path` other users are given (group and others), 0 when none or when
-// `path` does not exist.
-mode_t othersBits(const QString& path);
-
 // A notice for the log and the operator when other users of this computer can read or enter
 // the data folder; empty when they cannot.
 QString dataFolderNotice(const QString& dataDir);
