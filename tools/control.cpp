@@ -7,6 +7,7 @@
 #include "subcommand.h"
 
 #include "controllink/controlprotocol.h"
+#include "results/privacy.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -167,6 +168,8 @@ public:
     bool fetch(const QString& saveTo) {
         output_ = std::make_unique<QSaveFile>(saveTo);
         if (!output_->open(QIODevice::WriteOnly)) return fail(QStringLiteral("cannot write %1: %2").arg(saveTo, output_->errorString()));
+        // The package holds the subject's recordings and the debriefing.
+        output_->setPermissions(privacy::FilePermissions);
         fetching_ = true;
         if (!send(controlwire::kFetchPackage)) return false;
         const bool finished = waitFor([this] { return !fetching_; });

@@ -12,6 +12,7 @@
 #include "options.h"
 #include "results/resultskey.h"
 #include "results/package.h"
+#include "results/privacy.h"
 #include "results/upload.h"
 #include "window/backgroundwork.h"
 #include "window/sessionforms.h"
@@ -48,7 +49,7 @@ public:
             file_.open(stdout, QIODevice::WriteOnly);
         } else {
             file_.setFileName(target);
-            if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+            if (!privacy::openForWriting(file_, QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
                 error = QStringLiteral("%1 cannot be written: %2").arg(target, file_.errorString());
                 return false;
             }
@@ -70,6 +71,18 @@ private:
 
 void complain(const QString& text) {
     QTextStream(stderr) << "tessivolta: " << text << Qt::endl;
+}
+
+// Said once at start, in the log and to the operator: standard error for a headless run, a
+// message in the window.
+void reportAtStart(MulBase& host, const QStringList& notices, bool headless) {
+    for (const QString& notice : notices) {
+        host.Log(notice);
+        if (headless)
+            complain(notice);
+        else
+            host.dialogs().message(notice, QStringLiteral("Warning"), MessageIcon::Warning, MessageButtons::Ok);
+    }
 }
 
 upload::Server uploadServer(const StationSettings& settings) {
@@ -136,7 +149,7 @@ std::unique_ptr<ControlServer> startControlLink(MulBase& host, const StationSett
 
 // The battery's steps hold timers of the run's scheduler: they go before it does.
 int runHeadless(const Options& o, std::unique_ptr<ControlForm> form, const FileResolver& resolver,
-                const StationSettings& settings, const QByteArray& resultsKey) {
+                const StationSettings& settings, const QByteArray& resultsKey, const QStringList& notices) {
     HeadlessRun::Options ho;
     ho.size = o.size;
     ho.dataDir = o.dataDir;
@@ -182,6 +195,7 @@ int runHeadless(const Options& o, std::unique_ptr<ControlForm> form, const FileR
     run.host().sessionLog().onLine = [&log](const QString& line) { log.write(line); };
     run.host().onResult = [&results](const QString& line) { results.write(line); };
     run.dialogs().onNote = [](const QString& note) { complain(note); };
+    reportAtStart(run.host(), notices, true);
     OperatorInput operatorInput(run.host(), settings.operatorPassword);
     run.onKey = [&operatorInput](const QString& name) {
         if (!operatorInput.keyReleased(name)) complain(QStringLiteral("the input script names no key \"%1\"").arg(name));
@@ -217,7 +231,7 @@ int runHeadless(const Options& o, std::unique_ptr<ControlForm> form, const FileR
 }
 
 int runWindow(const Options& o, std::unique_ptr<ControlForm> form, const FileResolver& resolver,
-              const StationSettings& settings, const QByteArray& resultsKey) {
+              const StationSettings& settings, const QByteArray& resultsKey, const QStringList& notices) {
     QtScheduler scheduler;
     QtDialogs dialogs;
     QtPlatform platform({settings.powerOffCommand, settings.calibrationCommand});
@@ -290,6 +304,8 @@ int runWindow(const Options& o, std::unique_ptr<ControlForm> form, const FileRes
     InterfacePriority::raise(priorityNote);
     host.Log(priorityNote);
     host.Log(AudioStream::feederNote());
+    // Before the window: a supervised battery opens its session dialog as it is shown.
+    reportAtStart(host, notices, false);
     window->present(o.windowed);
     for (const auto& [ms, file] : o.screenshots) {
         QTimer::singleShot(int(ms), Qt::PreciseTimer, window, [file = file] {
@@ -322,13 +338,15 @@ int main(int argc, char** argv) {
         QTextStream(stderr) << Options::usage();
         return 2;
     }
+    // Before any secret or result is read into memory.
+    if (const QString failed = o.coreDumps ? QString() : privacy::forbidCoreDumps(); !failed.isEmpty()) complain(failed);
     if (o.headless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessivolta"));
     installFontSubstitutes();
 
     if (o.batteryDir.isEmpty()) o.batteryDir = defaultBatteryDir();
-    if (!QDir().mkpath(o.dataDir)) {
+    if (!privacy::makeFolders(o.dataDir)) {
         complain(QStringLiteral("the data folder %1 cannot be created").arg(o.dataDir));
         return 2;
     }
@@ -368,6 +386,10 @@ int main(int argc, char** argv) {
     }
     const QByteArray key = resultsKey ? resultsKey.value() : QByteArray();
     const FileResolver resolver(o.dataDir, o.batteryDir);
-    return o.headless ? runHeadless(o, std::move(form), resolver, settings, key)
-                      : runWindow(o, std::move(form), resolver, settings, key);
+    // An unattended edition keeps nothing of its subjects in the data folder.
+    QStringList notices{form->demonstrationMode() ? QString() : privacy::dataFolderNotice(o.dataDir),
+                        settings.exposureNotice(config)};
+    notices.removeAll(QString());
+    return o.headless ? runHeadless(o, std::move(form), resolver, settings, key, notices)
+                      : runWindow(o, std::move(form), resolver, settings, key, notices);
 }

@@ -15,7 +15,10 @@ QString Options::usage() {
         "closes the program after that many real seconds and --log writes the session log as it goes.\n"
         "A headless run with --real-time lets its virtual time keep pace with the clock and serves\n"
         "the control link; once the battery has nothing left to do it waits for the control computer\n"
-        "until --run-for ends it.\n");
+        "until --run-for ends it.\n"
+        "--core-dumps (for developers) lets a crash leave a core dump and a debugger of the same\n"
+        "user attach; a core holds the station's secrets and the session's results, so without it\n"
+        "the station allows neither.\n");
 }
 
 bool Options::parse(const QStringList& args, QString& error) {
@@ -34,6 +37,8 @@ bool Options::parse(const QStringList& args, QString& error) {
             headless = true;
         } else if (a == QLatin1String("--real-time")) {
             realTime = true;
+        } else if (a == QLatin1String("--core-dumps")) {
+            coreDumps = true;
         } else if (a == QLatin1String("--windowed")) {
             windowed = true;
         } else if (a == QLatin1String("--battery")) {

@@ -20,6 +20,7 @@ struct Options {
     std::optional<quint32> randomSubject;
     std::optional<qint64> runForMs;
     bool realTime = false;  // headless: virtual time keeps pace with the clock, sockets are served
+    bool coreDumps = false;  // developers: a crash may leave a core dump (with the secrets in it)
     QString logTarget;      // file name, "-" for standard output, empty for none
     QString resultsTarget;  // likewise
     std::vector<std::pair<qint64, QString>> screenshots;

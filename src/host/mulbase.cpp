@@ -12,6 +12,7 @@
 #include "results/recovery.h"
 #include "results/resultskey.h"
 #include "results/package.h"
+#include "results/privacy.h"
 #include "results/sessionforms.h"
 #include "controls/handpicture.h"
 
@@ -443,7 +444,7 @@ bool MulBase::askInitialForm() {
                                   {QStringLiteral("lbVersion"), sessionforms::sessionNumbers().first()}};
     for (;;) {
         if (services_.dialogs->showForm(QStringLiteral("TIniForm"), fields) != modal::Ok) return false;
-        const QString subject = fields.value(QStringLiteral("edSubject"));
+        const QString subject = sessionforms::oneLine(fields.value(QStringLiteral("edSubject")));
         const QString version = fields.value(QStringLiteral("lbVersion"));
         const QString problem = sessionforms::checkInitial(subject, version);
         if (problem.isEmpty()) {

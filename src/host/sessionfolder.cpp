@@ -113,7 +113,8 @@ QStringList SessionFolder::openSession(const QString& marker, const QByteArray& 
         int error = 0;
         for (int n = 1; n <= kMostRunningNumbers && folder.isEmpty(); ++n) {
             const QString candidate = data.filePath(numbered(base, n));
-            if (::mkdir(QFile::encodeName(candidate).constData(), 0755) == 0)
+            // Made for the station's user alone, as every folder holding a subject's data.
+            if (::mkdir(QFile::encodeName(candidate).constData(), 0700) == 0)
                 folder = candidate;
             else if ((error = errno) != EEXIST)
                 break;

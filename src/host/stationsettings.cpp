@@ -1,7 +1,10 @@
 #include "stationsettings.h"
 
+#include "results/privacy.h"
+
 #include <QFileInfo>
 #include <QSettings>
+#include <utility>
 
 StationSettings StationSettings::load(const QString& file, QString& error) {
     StationSettings s;
@@ -28,5 +31,13 @@ StationSettings StationSettings::load(const QString& file, QString& error) {
     s.packageFolder = ini.value(QStringLiteral("package/folder"), s.packageFolder).toString();
     s.powerOffCommand = ini.value(QStringLiteral("platform/poweroff_command")).toString();
     s.calibrationCommand = ini.value(QStringLiteral("platform/calibration_command")).toString();
+    for (const auto& [key, secret] : {std::pair{"upload/password", "the FTP password"},
+                                      std::pair{"control/secret", "the control-link secret"},
+                                      std::pair{"operator/password", "the operator password"}})
+        if (!ini.value(QLatin1String(key)).toString().isEmpty()) s.secretsInFile << QLatin1String(secret);
     return s;
+}
+
+QString StationSettings::exposureNotice(const QString& file) const {
+    return privacy::settingsFileNotice(file, secretsInFile);
 }

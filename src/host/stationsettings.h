@@ -3,6 +3,7 @@
 // control link and platform commands. A missing file or key gives the built-in default.
 
 #include <QString>
+#include <QStringList>
 
 struct StationSettings {
     QString uploadHost;
@@ -23,7 +24,15 @@ struct StationSettings {
     QString powerOffCommand;
     QString calibrationCommand;
 
+    // The secrets the file sets, in words ("the FTP password"): what no other user of the
+    // computer should read.
+    QStringList secretsInFile;
+
     // Reads `file`; a file that does not exist leaves every default. A file that exists but
     // cannot be read or parsed fills `error`.
     static StationSettings load(const QString& file, QString& error);
+
+    // What the log and the operator are told at start when `file` holds a secret and other
+    // users of the computer can read it; empty when all is well.
+    QString exposureNotice(const QString& file) const;
 };

@@ -1,5 +1,7 @@
 #include "wavfile.h"
 
+#include "results/privacy.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -11,7 +13,7 @@
 bool writeWav16(const QString& path, int sampleRate, int channels, const qint16* samples, qint64 frames,
                 QString& error) {
     const QFileInfo target(path);
-    if (!QDir().mkpath(target.absolutePath())) {
+    if (!privacy::makeFolders(target.absolutePath())) {
         error = QStringLiteral("Cannot create the folder \"%1\".").arg(target.absolutePath());
         return false;
     }
@@ -43,8 +45,11 @@ bool writeWav16(const QString& path, int sampleRate, int channels, const qint16*
         error = QStringLiteral("Cannot write \"%1\": %2.").arg(path, writeError);
         return false;
     }
-    temporary.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                             QFileDevice::ReadOther);
+    // The subject's voice: for the station's user alone.
+    if (!temporary.setPermissions(privacy::FilePermissions)) {
+        error = QStringLiteral("Cannot write \"%1\": %2.").arg(path, temporary.errorString());
+        return false;
+    }
     if (::rename(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
         error = QStringLiteral("Cannot write \"%1\": %2.").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
         return false;

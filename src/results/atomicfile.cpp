@@ -38,7 +38,7 @@ ErrorOr<void> AtomicFileWriter::open(const QString& path, mode_t newFileMode) {
             QStringLiteral("Cannot create file \"%1\": %2").arg(path, systemError(error)));
     }
     struct stat old;
-    const mode_t mode = ::stat(target.constData(), &old) == 0 ? (old.st_mode & 07777) : newFileMode;
+    const mode_t mode = ::stat(target.constData(), &old) == 0 ? (old.st_mode & newFileMode) : newFileMode;
     if (::fchmod(fd_, mode) != 0) return fail(QStringLiteral("set the permissions of"));
     return {};
 }

@@ -5,6 +5,7 @@
 // error says which step failed. Every file that holds results is written this way.
 
 #include "results/erroror.h"
+#include "results/privacy.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -13,8 +14,9 @@
 
 class AtomicFileWriter {
 public:
-    // Mode of a new file; a replaced file keeps its own mode.
-    static constexpr mode_t DefaultMode = 0644;
+    // Mode of a new file: the station's user alone. A replaced file keeps its own mode,
+    // but never more access than a new one would get.
+    static constexpr mode_t DefaultMode = privacy::FileMode;
 
     AtomicFileWriter() = default;
     AtomicFileWriter(const AtomicFileWriter&) = delete;

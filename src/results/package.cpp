@@ -2,6 +2,7 @@
 
 #include "results/atomicfile.h"
 #include "results/mp3encoder.h"
+#include "results/privacy.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,8 +50,8 @@ QByteArray le32(quint32 v) {
 }
 
 // Compresses every listed recording that exists; returns, for each listed name, the file to
-// pack (empty: leave it out).
-std::vector<QString> encodeRecordings(const QDir& dir, const QStringList& list, int threads) {
+// pack (empty: leave it out). Every MP3 it makes is in `made`.
+std::vector<QString> encodeRecordings(const QDir& dir, const QStringList& list, int threads, QStringList& made) {
     const FolderNames names(dir);
     std::vector<QString> sources(size_t(list.size()));
     std::vector<int> jobs;
@@ -77,6 +78,8 @@ std::vector<QString> encodeRecordings(const QDir& dir, const QStringList& list, 
     std::vector<std::thread> pool;
     for (int t = 0; t < threads; ++t) pool.emplace_back(work);
     for (std::thread& t : pool) t.join();
+    for (int i : jobs)
+        if (!sources[size_t(i)].isEmpty()) made << sources[size_t(i)];
     return sources;
 }
 
@@ -116,18 +119,16 @@ ErrorOr<void> checkCreatable(const QString& packagePath) {
     const QFileInfo target(packagePath);
     if (packagePath.isEmpty() || target.isDir())
         return ErrorOr<void>::failure(QStringLiteral("\"%1\" is not a file name").arg(packagePath));
-    if (!QDir().mkpath(target.absolutePath()))
+    if (!privacy::makeFolders(target.absolutePath()))
         return ErrorOr<void>::failure(QStringLiteral("the folder %1 cannot be created").arg(target.absolutePath()));
     AtomicFileWriter probe;
     return probe.open(packagePath);  // discarded unopened-target: nothing is replaced
 }
 
-ErrorOr<void> write(const QString& dataDir, const QString& packagePath, int threads) {
-    const QDir dir(dataDir);
-    const QStringList& list = transmissionList();
-    if (auto creatable = checkCreatable(packagePath); !creatable) return creatable;
-    const std::vector<QString> sources = encodeRecordings(dir, list, threads);
+namespace {
 
+ErrorOr<void> writeRecords(const QStringList& list, const std::vector<QString>& sources, const QString& dataDir,
+                           const QString& packagePath) {
     AtomicFileWriter out;
     if (auto opened = out.open(packagePath); !opened) return opened;
     QByteArray buffer(kCopyChunk, Qt::Uninitialized);
@@ -153,6 +154,20 @@ ErrorOr<void> write(const QString& dataDir, const QString& packagePath, int thre
         }
     }
     return out.commit();
+}
+
+}  // namespace
+
+ErrorOr<void> write(const QString& dataDir, const QString& packagePath, int threads) {
+    const QStringList& list = transmissionList();
+    if (auto creatable = checkCreatable(packagePath); !creatable) return creatable;
+    QStringList mp3s;
+    const std::vector<QString> sources = encodeRecordings(QDir(dataDir), list, threads, mp3s);
+    const ErrorOr<void> written = writeRecords(list, sources, dataDir, packagePath);
+    // The MP3s are copies of the subject's voice made only for the package: the package holds
+    // them once it is whole, and packing again makes them anew.
+    for (const QString& mp3 : mp3s) QFile::remove(mp3);
+    return written;
 }
 
 ErrorOr<QString> makeSessionPackage(const QString& dataDir, const QString& fileName) {

@@ -25,8 +25,9 @@ QString recordName(const QString& listedName);
 
 // Writes the package of the session files in `dataDir` to `packagePath`. Recordings are
 // compressed on `threads` worker threads (0: one per core) below the interface thread's
-// priority; the MP3s stay beside the WAVs. A missing text file or an unwritable package is
-// an error naming the file; a missing recording is simply not packed.
+// priority; the MP3s made for the package are removed once it is written (or has failed),
+// so the subject's voice stays only in the WAVs and the package. A missing text file or an
+// unwritable package is an error naming the file; a missing recording is simply not packed.
 ErrorOr<void> write(const QString& dataDir, const QString& packagePath, int threads = 0);
 
 // The package of the station's last session as the control computer fetches it:

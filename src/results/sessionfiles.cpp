@@ -2,6 +2,7 @@
 
 #include "results/atomicfile.h"
 #include "results/encodedfile.h"
+#include "results/privacy.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -40,8 +41,7 @@ ErrorOr<QString> makeSessionFolder(const QString& base, const QDateTime& now) {
     if (!QDir::isAbsolutePath(base))
         return ErrorOr<QString>::failure(QStringLiteral("The folder \"%1\" is not an absolute path").arg(base));
     const QString parent = QFileInfo(base).absolutePath();
-    if (!QDir().mkpath(parent))
-        return ErrorOr<QString>::failure(QStringLiteral("Cannot create a folder in \"%1\"").arg(parent));
+    if (auto made = privacy::makeFolders(parent); !made) return ErrorOr<QString>::failure(made.error());
     if (auto made = ensurePrivateFolder(base); !made) return ErrorOr<QString>::failure(made.error());
     const QString stem = QStringLiteral("session-") + now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QDir dir(base);

@@ -4,6 +4,19 @@
 
 namespace sessionforms {
 
+QString oneLine(const QString& typed) {
+    QString line;
+    line.reserve(typed.size());
+    for (qsizetype i = 0; i < typed.size(); ++i) {
+        const QChar c = typed[i];
+        if (c == QLatin1Char('\r') && i + 1 < typed.size() && typed[i + 1] == QLatin1Char('\n')) continue;
+        const bool breaksOrControls = c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line ||
+                                      c.category() == QChar::Separator_Paragraph;
+        line += breaksOrControls ? QLatin1Char(' ') : c;
+    }
+    return line;
+}
+
 const QStringList& sessionNumbers() {
     static const QStringList numbers{QStringLiteral("1"), QStringLiteral("2")};
     return numbers;
@@ -38,11 +51,11 @@ std::optional<Problem> checkFinal(const Debriefing& d) {
 }
 
 QByteArray debriefText(const Debriefing& d) {
-    auto quoted = [](const QString& s) { return QLatin1Char('"') + s + QLatin1Char('"'); };
+    auto quoted = [](const QString& s) { return QLatin1Char('"') + oneLine(s) + QLatin1Char('"'); };
     QString text;
     text += QStringLiteral("SavedAs\t") + quoted(d.packagePath) + QLatin1Char('\n');
     text += QStringLiteral("Comments\t") + quoted(d.comments) + QLatin1Char('\n');
-    text += QStringLiteral("OperatorID\t") + d.operatorId + QLatin1Char('\n');
+    text += QStringLiteral("OperatorID\t") + oneLine(d.operatorId) + QLatin1Char('\n');
     text += QStringLiteral("TestsRestarted\t%1\n").arg(d.restarts.size());
     for (size_t j = 0; j < d.restarts.size(); ++j)
         text += QStringLiteral("%1\t%2\t%3\n").arg(j).arg(quoted(d.restarts[j].testName), quoted(d.restarts[j].reason));

@@ -13,6 +13,11 @@
 
 namespace sessionforms {
 
+// A field as typed, fit for a one-line record: every line break (CR LF counting as one) and
+// every other control character becomes a space, so no field can add or split a line of
+// "debrief.txt", a marker or a log line, and readers of those files need no change.
+QString oneLine(const QString& typed);
+
 // ---- the initial form ("TIniForm") ----------------------------------------------------------
 
 // The session numbers offered, in order; the index of the chosen one is the control mode.
@@ -48,7 +53,7 @@ struct Problem {
 // The first thing that keeps the form open: a restarted test without a reason, then an
 // empty operator's ID.
 std::optional<Problem> checkFinal(const Debriefing& d);
-// The text of "debrief.txt".
+// The text of "debrief.txt": one line per field, each field made oneLine().
 QByteArray debriefText(const Debriefing& d);
 
 }  // namespace sessionforms

@@ -245,6 +245,12 @@ TEST_F(ControlLinkProgram, AFetchedPackageIsIdenticalToTheOneOnDisk) {
     const QByteArray onDisk = readFile(QStringLiteral("results.pmb"));
     ASSERT_FALSE(onDisk.isEmpty());
     EXPECT_TRUE(readFile(QStringLiteral("fetched.pmb")) == onDisk);
+    // Both copies hold what the session recorded and the debriefing: for their user alone.
+    for (const char* name : {"results.pmb", "fetched.pmb"})
+        EXPECT_EQ(QFile::permissions(path(QLatin1String(name))) & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                                                   QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
+                  QFile::Permissions())
+            << name;
     // The package's first record is "results.pmtxt" (a 13-byte name).
     EXPECT_EQ(onDisk.left(17), QByteArray("\x0d\x00\x00\x00results.pmtxt", 17));
     EXPECT_TRUE(r.out.contains(QStringLiteral("saved %1 (%2 bytes)").arg(path(QStringLiteral("fetched.pmb"))).arg(onDisk.size())))

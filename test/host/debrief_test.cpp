@@ -190,3 +190,31 @@ TEST_F(DebriefTest, AnEarlierSessionsRecordingsAreKeptBeforeTheNextSessionRecord
     // The session's log says where they went.
     EXPECT_FALSE(decodedLines(dataPath("testlog-S8-2.txt")).filter("recordings of the earlier session kept in").isEmpty());
 }
+
+// Text pasted into the forms cannot forge record lines: line breaks of every kind and other
+// control characters become spaces, and each field keeps its one line in "debrief.txt", in
+// the package's record and in the marker.
+TEST_F(DebriefTest, PastedLineBreaksAndControlCharactersStayInsideTheirField) {
+    answerInitial("S7\nOperatorID\tX", "1");
+    ASSERT_TRUE(host().StartSession());
+    admin->JumpTo(&host(), 3);
+    host().EndSession();
+    EXPECT_EQ(hot(), "S7 OperatorID X-1");
+    answerFinal({{"edID", "OP1\r\nTestsRestarted\t0"},
+                 {"edComments", QString::fromUtf8("calm\nOperatorID\tEVIL\r\nthen\rfine\x1b[2J\u2028done")},
+                 {"reason0", "Other"}});
+    ASSERT_TRUE(host().Debrief());
+    const QString packagePath = dataPath("packages/S7 OperatorID X-1.pmb");
+    const QByteArray expected = "SavedAs\t\"" + packagePath.toUtf8() +
+                                "\"\n"
+                                "Comments\t\"calm OperatorID EVIL then fine [2J done\"\n"
+                                "OperatorID\tOP1 TestsRestarted 0\n"
+                                "TestsRestarted\t1\n"
+                                "0\t\"Entry 3\"\t\"Other\"\n";
+    EXPECT_EQ(readFile(dataPath("debrief.txt")), expected);
+    const auto records = package::read(packagePath);
+    ASSERT_TRUE(records.ok()) << records.error().toStdString();
+    ASSERT_GE(records.value().size(), 2u);
+    EXPECT_EQ(records.value()[1].name, "debrief.txt");
+    EXPECT_EQ(records.value()[1].data, expected);
+}

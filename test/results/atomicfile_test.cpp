@@ -24,20 +24,28 @@ QStringList entries(const QTemporaryDir& folder) {
 
 }  // namespace
 
-TEST(AtomicFile, WritesANewFileAndReplacesAnOldOneKeepingItsMode) {
+// Results, debriefings and markers are for the station's user alone, whatever the umask; a
+// replaced file keeps the owner's part of its mode and loses any access others had.
+TEST(AtomicFile, WritesANewFileForItsUserAloneAndNeverOpensAReplacedOne) {
     QTemporaryDir folder;
     const QString path = folder.filePath("results.pmtxt");
-    ASSERT_TRUE(writeFileAtomically(path, "first").ok());
+    auto modeOf = [&path] {
+        struct stat info;
+        return stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 0777 : 07777u;
+    };
+    const mode_t umaskBefore = umask(0);
+    const bool written = writeFileAtomically(path, "first").ok();
+    umask(umaskBefore);
+    ASSERT_TRUE(written);
     EXPECT_EQ(contentOf(path), "first");
-    struct stat info;
-    ASSERT_EQ(stat(QFile::encodeName(path).constData(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0644u);
+    EXPECT_EQ(modeOf(), 0600u);
 
-    chmod(QFile::encodeName(path).constData(), 0640);
-    ASSERT_TRUE(writeFileAtomically(path, "second, longer").ok());
-    EXPECT_EQ(contentOf(path), "second, longer");
-    ASSERT_EQ(stat(QFile::encodeName(path).constData(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    for (const auto& [before, after] : {std::pair{0644u, 0600u}, std::pair{0400u, 0400u}, std::pair{0666u, 0600u}}) {
+        chmod(QFile::encodeName(path).constData(), before);
+        ASSERT_TRUE(writeFileAtomically(path, "second, longer").ok());
+        EXPECT_EQ(contentOf(path), "second, longer");
+        EXPECT_EQ(modeOf(), after) << std::oct << before;
+    }
     EXPECT_EQ(entries(folder), QStringList{"results.pmtxt"});
 }
 

@@ -89,8 +89,9 @@ TEST_F(PackageTest, HoldsTheTextFilesAndTheRecordingsThatExistInListOrder) {
     EXPECT_EQ(names, (QStringList{"results.pmtxt", "debrief.txt", "testlog.txt", "rec1.mp3", "RecA.mp3"}));
     EXPECT_EQ(records[0].data, readFile(data("results.pmtxt")));
     EXPECT_EQ(records[2].data, readFile(data("testlog.txt")));
-    // The MP3 stays beside its WAV and is the packed one.
-    EXPECT_EQ(records[3].data, readFile(data("rec1.mp3")));
+    // The package holds the only copies in MP3: none is left beside the recordings.
+    EXPECT_EQ(QDir(data_.path()).entryList({"*.mp3"}), QStringList());
+    EXPECT_TRUE(QFile::exists(data("rec1.wav")));
 
     const Decoded rec1 = decodeMp3(records[3].data, out("rec1.mp3"));
     EXPECT_EQ(rec1.channels, 1);
@@ -112,7 +113,10 @@ TEST_F(PackageTest, RecordLayoutIsLengthNameLengthDataWithoutTerminator) {
     EXPECT_EQ(p.mid(4, 13), "results.pmtxt");
     EXPECT_EQ(qFromLittleEndian<quint32>(p.constData() + 17), 216u);
     // rec1.mp3 is the last record: its name length is 8 and its data ends the file.
-    const QByteArray mp3 = readFile(data("rec1.mp3"));
+    const auto records = package::read(out("p.pmb"));
+    ASSERT_TRUE(records.ok() && !records.value().empty());
+    const QByteArray mp3 = records.value().back().data;
+    ASSERT_FALSE(mp3.isEmpty());
     const qint64 at = p.size() - mp3.size() - 4 - 8 - 4;
     EXPECT_EQ(qFromLittleEndian<quint32>(p.constData() + at), 8u);
     EXPECT_EQ(p.mid(at + 4, 8), "rec1.mp3");
@@ -123,11 +127,13 @@ TEST_F(PackageTest, RecordLayoutIsLengthNameLengthDataWithoutTerminator) {
 TEST_F(PackageTest, AMissingTextFileFailsAndLeavesAnEarlierPackageAsItWas) {
     writeTextFiles();
     QFile::remove(data("debrief.txt"));
+    writeTone(data("rec1.wav"), 200, 1);
     writeFile(out("S7-2.pmb"), "an earlier package");
     const ErrorOr<void> written = package::write(data_.path(), out("S7-2.pmb"));
     ASSERT_FALSE(written.ok());
     EXPECT_TRUE(written.error().contains("debrief.txt")) << written.error().toStdString();
     EXPECT_EQ(readFile(out("S7-2.pmb")), "an earlier package");
+    EXPECT_FALSE(QFile::exists(data("rec1.mp3"))) << "the MP3 made for it is not left behind";
     EXPECT_EQ(QDir(out_.path()).entryList(QDir::Files), QStringList{"S7-2.pmb"});  // no temporary left
 }
 

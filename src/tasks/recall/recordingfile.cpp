@@ -1,9 +1,9 @@
 #include "recordingfile.h"
 
 #include "engine/dialogs.h"
+#include "results/atomicfile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 const QString kEmptyTemplate = QStringLiteral("Sounds\\Empty.wav");
@@ -36,8 +36,8 @@ bool ClearRecordingFile(QBase* host, const QString& name) {
         return false;
     }
     const QByteArray silence = empty.readAll();
-    QSaveFile out(host->newFilePath(name));
-    if (!out.open(QIODevice::WriteOnly) || out.write(silence) != silence.size() || !out.commit()) {
+    // Whole or not at all, and for the station's user alone like the recording that replaces it.
+    if (!writeFileAtomically(host->newFilePath(name), silence)) {
         showError(host, QStringLiteral("out not to be opend !"));
         return false;
     }
