@@ -10,6 +10,8 @@
 #include "host/operatorinput.h"
 #include "host/stationsettings.h"
 #include "options.h"
+#include "questionnaireview.h"
+#include "engine/infoscreens.h"
 #include "results/resultskey.h"
 #include "results/package.h"
 #include "results/upload.h"
@@ -34,6 +36,7 @@
 #include <QKeyEvent>
 #include <QTextStream>
 #include <csignal>
+#include <unistd.h>
 #include <cstdio>
 #include <memory>
 
@@ -269,9 +272,12 @@ int runWindow(const Options& o, std::unique_ptr<ControlForm> form, const FileRes
     media->setVideoParent(window);
     platform.setWindow(window);
     platform.onNote = [&host](const QString& note) { host.Log(note); };
+    platform.showPage = [window, &host](const QString& url, std::function<void(const QString&)> failed) {
+        QuestionnaireView::open(window, url, std::move(failed), [&host](const QString& note) { host.Log(note); });
+    };
     OperatorInput operatorInput(host, settings.operatorPassword);
-    window->onKeyReleased = [&operatorInput](QKeyEvent* e) {
-        if (!e->isAutoRepeat()) operatorInput.keyReleased(e->key(), e->modifiers());
+    window->onKeyReleased = [&operatorInput](int key, Qt::KeyboardModifiers modifiers) {
+        operatorInput.keyReleased(key, modifiers);
     };
     operatorInput.hideWindow = [window] { window->hide(); };
     host.onHotSpotDoubleClick = [&operatorInput] { operatorInput.hotSpotDoubleClicked(); };
@@ -316,6 +322,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (o.headless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The questionnaire's web view shares the window's graphics contexts. Its browser engine
+    // refuses to run its sandbox for root; a station run as root runs it without.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessivolta"));
     installFontSubstitutes();
@@ -331,8 +342,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     const StationSettings settings = StationSettings::load(config, error);
+    if (error.isEmpty() && !settings.problem().isEmpty()) error = QStringLiteral("%1: %2").arg(config, settings.problem());
     if (!error.isEmpty()) {
         complain(error);
+        if (!o.headless) QMessageBox::critical(nullptr, QStringLiteral("Error"), error);
         return 2;
     }
 
@@ -348,6 +361,19 @@ int main(int argc, char** argv) {
     if (!form) {
         complain(loadError.toString());
         return 2;
+    }
+    // The station's questionnaire address replaces the battery's; the shipped placeholder
+    // reaches no one, and the operator hears so before the first subject does.
+    for (TQWebQFrame* web : form->findChildren<TQWebQFrame*>()) {
+        if (!settings.questionnaireAddress.isEmpty()) web->setUrl(settings.questionnaireAddress);
+        const QString url = web->property("sURL").toString();
+        if (!url.isEmpty() && TQWebQFrame::isPlaceholder(url)) {
+            const QString notice = QStringLiteral("The questionnaire's address is still the placeholder %1: set "
+                                                  "[questionnaire] address= in %2.").arg(url, config);
+            complain(notice);
+            if (!o.headless) QMessageBox::warning(nullptr, QStringLiteral("Questionnaire"), notice);
+            break;
+        }
     }
     // A supervised edition needs a results key before anything starts; an unattended one
     // writes no results and runs without.

@@ -504,10 +504,24 @@ bool MulBase::Debrief() {
             Log(QStringLiteral("Package written: \"%1\".").arg(d.packagePath));
             QFile::remove(hotPath);
             packagePath_.clear();
+            services_.dialogs->notice(QStringLiteral("The session is saved in the package\n%1").arg(d.packagePath),
+                                      QStringLiteral("Debriefing"));
             return true;
         }
         services_.dialogs->message(problem, QStringLiteral("Error"), MessageIcon::Error, MessageButtons::Ok);
     }
+}
+
+bool MulBase::offerToSave() {
+    QString marker;
+    QFile hot(QDir(services_.dataDir).filePath(QStringLiteral("hot.txt")));
+    if (hot.open(QIODevice::ReadOnly)) marker = QString::fromLocal8Bit(hot.read(255));
+    if (marker.isEmpty()) return true;
+    const MessageAnswer a = services_.dialogs->message(
+        QStringLiteral("Test results for \"%1\" haven't been saved, yet. Do you want to save them now?").arg(marker),
+        QStringLiteral("Results not saved!"), MessageIcon::Question, MessageButtons::YesNoCancel);
+    if (a == MessageAnswer::Cancel) return false;
+    return a != MessageAnswer::Yes || Debrief();
 }
 
 bool MulBase::StartSession() {
@@ -517,16 +531,7 @@ bool MulBase::StartSession() {
         return false;
     }
     if (!demonstrationMode()) {
-        QString marker;
-        QFile hot(QDir(services_.dataDir).filePath(QStringLiteral("hot.txt")));
-        if (hot.open(QIODevice::ReadOnly)) marker = QString::fromLocal8Bit(hot.read(255));
-        if (!marker.isEmpty()) {
-            const MessageAnswer a = services_.dialogs->message(
-                QStringLiteral("Test results for \"%1\" haven't been saved, yet. Do you want to save them now?").arg(marker),
-                QStringLiteral("Results not saved!"), MessageIcon::Question, MessageButtons::YesNoCancel);
-            if (a == MessageAnswer::Cancel) return false;
-            if (a == MessageAnswer::Yes && !Debrief()) return false;
-        }
+        if (!offerToSave()) return false;
         if (!askInitialForm()) return false;
     }
     if (form_) form_->ResetFrames(this);
@@ -877,8 +882,18 @@ void MulBase::PlayFile(const QString& fileName, std::optional<PixelRect> videoRe
     }
 }
 
+void MulBase::holdMedia(bool held) {
+    if (player_) player_->setHeld(held);
+    if (recording_ && services_.media->isRecording()) services_.media->setRecordingHeld(held);
+}
+
 void MulBase::playFileNotify(quint64 generation) {
     if (generation != playGeneration_) return;  // a later PlayFile replaced this playback
+    // An end that arrives while the battery is held is the step's when the hold is over.
+    if (services_.scheduler->held()) {
+        services_.scheduler->post([this, generation] { playFileNotify(generation); });
+        return;
+    }
     if (player_) {
         player_.reset();
     } else {

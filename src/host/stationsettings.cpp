@@ -1,6 +1,9 @@
 #include "stationsettings.h"
 
+#include "engine/infoscreens.h"
+
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 
 StationSettings StationSettings::load(const QString& file, QString& error) {
@@ -26,5 +29,20 @@ StationSettings StationSettings::load(const QString& file, QString& error) {
     s.packageFolder = ini.value(QStringLiteral("package/folder"), s.packageFolder).toString();
     s.powerOffCommand = ini.value(QStringLiteral("platform/poweroff_command")).toString();
     s.calibrationCommand = ini.value(QStringLiteral("platform/calibration_command")).toString();
+    s.questionnaireAddress = ini.value(QStringLiteral("questionnaire/address")).toString().trimmed();
     return s;
+}
+
+QString StationSettings::problem() const {
+    // The password form's keyboard has the letters A to Z and a space bar; what is typed is
+    // compared in capitals, so letters of either case can be typed.
+    static const QRegularExpression typable(QStringLiteral("^[A-Za-z ]+$"));
+    if (!typable.match(operatorPassword).hasMatch())
+        return QStringLiteral("[operator] password= must be letters A to Z and spaces, which the password form's "
+                              "on-screen keyboard can type (the password is not shown here)");
+    if (!questionnaireAddress.isEmpty()) {
+        if (const QString p = TQWebQFrame::addressProblem(questionnaireAddress); !p.isEmpty())
+            return QStringLiteral("[questionnaire] address=: %1").arg(p);
+    }
+    return {};
 }

@@ -44,6 +44,7 @@ int QtDialogs::showForm(const QString& formClass, QMap<QString, QString>& fields
         TPassForm form(fields.value(QStringLiteral("OperatorPassword")), parent_);
         const int r = runModal(form);
         fields[QStringLiteral("Password")] = form.typedText();
+        if (form.endStationChosen()) fields[QStringLiteral("Action")] = QStringLiteral("end");
         return r == QDialog::Accepted ? modal::Ok : modal::Cancel;
     }
     return navigationForm(formClass);
