@@ -93,21 +93,23 @@ protected:
         tapPixel({kScreen.width() - 29, kScreen.height() - 28});
     }
     // Types the password on the form's own keys and presses `button`; `form` is where the
-    // form is on the screen. The keys are where the form's layout puts them.
+    // form is on the screen. The keys are where the form's layout puts them. (The touch
+    // plugin places a finger in the window that has the focus, in fractions of that window.)
     void typeOnPasswordForm(const QRect& form, const QString& letters, const QString& button) {
         TPassForm layout(QStringLiteral("-"));
         layout.show();
         ASSERT_EQ(layout.size(), form.size()) << "the form's layout here is the station's";
-        auto centreOf = [&](const QString& name) {
+        auto fingerOn = [&](const QString& name) {
             auto* b = layout.findChild<QPushButton*>(name);
             EXPECT_TRUE(b) << name.toStdString();
-            return form.topLeft() + b->mapTo(&layout, b->rect().center());
+            const QPoint c = b->mapTo(&layout, b->rect().center());
+            finger.tap(QPointF(double(c.x()) / layout.width(), double(c.y()) / layout.height()));
         };
         for (QChar c : letters) {
-            tapPixel(centreOf(QStringLiteral("Key") + c));
+            fingerOn(QStringLiteral("Key") + c);
             QThread::msleep(150);
         }
-        tapPixel(centreOf(button));
+        fingerOn(button);
     }
     // Milliseconds of the day of a log line's time stamp ("9h 3m 12s 345ms (...)").
     static qint64 stampMs(const QString& line) {
@@ -141,7 +143,7 @@ TEST_F(OperatorStation, ASessionOpenedHeldDebriefedAndTheStationEndedByTouch) {
                                     QStringLiteral("--edition"), QStringLiteral("OperatorStation"), QStringLiteral("--data-dir"),
                                     work.path(), QStringLiteral("--log"), work.filePath(QStringLiteral("log.txt"))});
     ASSERT_TRUE(station.waitForStarted());
-    ASSERT_FALSE(waitForLog(QStringLiteral("Go to frame: \"WelcomeScreen\"")).isEmpty()) << log().join('\n').toStdString();
+    ASSERT_FALSE(waitForLog(QStringLiteral("Sound feeder")).isEmpty()) << log().join(QLatin1Char(0x0a)).toStdString();
     QThread::msleep(1000);
 
     // The hot spot, the password on the form's keys, the menu's first entry.
@@ -203,6 +205,9 @@ TEST_F(OperatorStation, ASessionOpenedHeldDebriefedAndTheStationEndedByTouch) {
     EXPECT_EQ(result(QStringLiteral("ClickCount")), QStringLiteral("8")) << results.toStdString();
     EXPECT_LT(result(QStringLiteral("MaximalPause")).toInt(), 1500) << results.toStdString();
     EXPECT_GT(result(QStringLiteral("MaximalPause")).toInt(), 0) << results.toStdString();
+    std::cerr << held.toStdString() << "; tapping lasted " << span << " ms on the wall clock; ClickCount "
+              << result(QStringLiteral("ClickCount")).toStdString() << ", MaximalPause " << result(QStringLiteral("MaximalPause")).toStdString()
+              << " ms\n";
 
     // The end of the day: the password form's End Station, the offer to save, the
     // debriefing with the operator's ID, the package's path on screen, the last question.

@@ -53,6 +53,17 @@ TEST(OperatorForms, EveryFormIsFingerSizedAndCentredOnTheTestWindow) {
         dialogs.showForm(QString::fromLatin1(formClass), fields);
         EXPECT_TRUE(seen);
     }
+    // And the questions the operator answers on the same screen.
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        QDialog* d = shownDialog();
+        ASSERT_TRUE(d);
+        seen = true;
+        EXPECT_EQ(tooSmall(*d), QStringList());
+        d->reject();
+    });
+    dialogs.message(QStringLiteral("Exit program now?"), QStringLiteral("Are You sure?"), MessageIcon::Question, MessageButtons::YesNo);
+    EXPECT_TRUE(seen);
 }
 
 TEST(OperatorForms, EndStationClosesThePasswordFormOnlyWithTheRightPassword) {
