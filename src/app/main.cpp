@@ -133,7 +133,7 @@ std::unique_ptr<ControlServer> startControlLink(MulBase& host, const StationSett
 
 // The battery's steps hold timers of the run's scheduler: they go before it does.
 int runHeadless(const Options& o, std::unique_ptr<ControlForm> form, const FileResolver& resolver,
-                const StationSettings& settings, const QByteArray& resultsKey) {
+                const StationSettings& settings, const QByteArray& resultsKey, const QString& startNotice) {
     HeadlessRun::Options ho;
     ho.size = o.size;
     ho.dataDir = o.dataDir;
@@ -184,6 +184,7 @@ int runHeadless(const Options& o, std::unique_ptr<ControlForm> form, const FileR
         if (!operatorInput.keyReleased(name)) complain(QStringLiteral("the input script names no key \"%1\"").arg(name));
     };
     run.host().onHotSpotDoubleClick = [&operatorInput] { operatorInput.hotSpotDoubleClicked(); };
+    if (!startNotice.isEmpty()) run.host().Log(startNotice);
     link = startControlLink(run.host(), settings, packageMaker(o.dataDir));
     const HeadlessRun::Outcome outcome = run.run(form.get());
     link.reset();
@@ -214,7 +215,7 @@ int runHeadless(const Options& o, std::unique_ptr<ControlForm> form, const FileR
 }
 
 int runWindow(const Options& o, std::unique_ptr<ControlForm> form, const FileResolver& resolver,
-              const StationSettings& settings, const QByteArray& resultsKey) {
+              const StationSettings& settings, const QByteArray& resultsKey, const QString& startNotice) {
     QtScheduler scheduler;
     QtDialogs dialogs;
     QtPlatform platform({settings.powerOffCommand, settings.calibrationCommand});
@@ -289,6 +290,7 @@ int runWindow(const Options& o, std::unique_ptr<ControlForm> form, const FileRes
     InterfacePriority::raise(priorityNote);
     host.Log(priorityNote);
     host.Log(AudioStream::feederNote());
+    if (!startNotice.isEmpty()) host.Log(startNotice);
     window->present(o.windowed);
     for (const auto& [ms, file] : o.screenshots) {
         QTimer::singleShot(int(ms), Qt::PreciseTimer, window, [file = file] {
@@ -363,16 +365,17 @@ int main(int argc, char** argv) {
         return 2;
     }
     // The station's questionnaire address replaces the battery's; the shipped placeholder
-    // reaches no one, and the operator hears so before the first subject does.
+    // reaches no one, and the station says so at start (standard error and the session log)
+    // and to the operator at the questionnaire. Nothing waits for an answer here: an
+    // unattended station starts on its own.
+    QString startNotice;
     for (TQWebQFrame* web : form->findChildren<TQWebQFrame*>()) {
         if (!settings.questionnaireAddress.isEmpty()) web->setUrl(settings.questionnaireAddress);
         const QString url = web->property("sURL").toString();
-        if (!url.isEmpty() && TQWebQFrame::isPlaceholder(url)) {
-            const QString notice = QStringLiteral("The questionnaire's address is still the placeholder %1: set "
-                                                  "[questionnaire] address= in %2.").arg(url, config);
-            complain(notice);
-            if (!o.headless) QMessageBox::warning(nullptr, QStringLiteral("Questionnaire"), notice);
-            break;
+        if (startNotice.isEmpty() && !url.isEmpty() && TQWebQFrame::isPlaceholder(url)) {
+            startNotice = QStringLiteral("The questionnaire's address is still the placeholder %1: set "
+                                         "[questionnaire] address= in %2.").arg(url, config);
+            complain(startNotice);
         }
     }
     // A supervised edition needs a results key before anything starts; an unattended one
@@ -385,6 +388,6 @@ int main(int argc, char** argv) {
     }
     const QByteArray key = resultsKey ? resultsKey.value() : QByteArray();
     const FileResolver resolver(o.dataDir, o.batteryDir);
-    return o.headless ? runHeadless(o, std::move(form), resolver, settings, key)
-                      : runWindow(o, std::move(form), resolver, settings, key);
+    return o.headless ? runHeadless(o, std::move(form), resolver, settings, key, startNotice)
+                      : runWindow(o, std::move(form), resolver, settings, key, startNotice);
 }

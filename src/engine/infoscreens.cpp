@@ -157,9 +157,8 @@ QString TQWebQFrame::addressProblem(const QString& url) {
 
 bool TQWebQFrame::isPlaceholder(const QString& url) {
     const QString host = QUrl(url).host().toLower();
-    static const QStringList reserved{QStringLiteral("example"), QStringLiteral("example.com"),
-                                      QStringLiteral("example.org"), QStringLiteral("example.net"),
-                                      QStringLiteral("invalid"), QStringLiteral("test")};
+    // The top-level names kept for examples and for names that never resolve.
+    static const QStringList reserved{QStringLiteral("example"), QStringLiteral("invalid")};
     for (const QString& name : reserved)
         if (host == name || host.endsWith(QLatin1Char('.') + name)) return true;
     return false;

@@ -139,8 +139,9 @@ public:
     void setUrl(const QString& url) { url_ = url; }
     // Why `url` cannot be opened as a web page, or empty when it can.
     static QString addressProblem(const QString& url);
-    // True for an address in the names kept for examples (example.com, *.example, ...): the
-    // battery's shipped address, which no station can reach.
+    // True for an address under the top-level names kept for examples and for names that
+    // never resolve (*.example, *.invalid): the battery's shipped address, which no station
+    // can reach.
     static bool isPlaceholder(const QString& url);
 
 private:

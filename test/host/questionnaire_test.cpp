@@ -19,7 +19,7 @@ TEST_F(Questionnaire, AnAddressThatCannotBeOpenedIsTheOperatorsToKnow) {
         {"https://survey.clinic-a.org/q", std::nullopt, {}},
         {"https://survey.clinic-a.org/q", QStringLiteral("the server did not answer"), QStringLiteral("the server did not answer")},
         {"mailto:someone@clinic-a.org", std::nullopt, QStringLiteral("\"mailto:someone@clinic-a.org\" is not a web address (http:// or https:// and a host name)")},
-        {"https://forms.example.com/x", std::nullopt,
+        {"https://forms.clinic.example/x", std::nullopt,
          QStringLiteral("it is the shipped placeholder; set [questionnaire] address= in station.ini")},
     };
     form();
