@@ -14,7 +14,7 @@ PACKAGES=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav
   pulseaudio pulseaudio-utils xvfb xauth matchbox-window-manager python3-pyftpdlib
   sox espeak-ng ffmpeg openssl xdotool libxtst-dev fonts-dejavu-core fonts-liberation2
-  qt6-charts-dev qt6-svg-dev libqt6opengl6-dev
+  qt6-charts-dev qt6-svg-dev libqt6opengl6-dev qt6-webengine-dev
 )
 
 # Only the sanitizer build of ./do check needs clang (its libFuzzer comes with compiler-rt).

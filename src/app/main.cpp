@@ -10,6 +10,8 @@
 #include "host/operatorinput.h"
 #include "host/stationsettings.h"
 #include "options.h"
+#include "questionnaireview.h"
+#include "engine/infoscreens.h"
 #include "results/resultskey.h"
 #include "results/package.h"
 #include "results/privacy.h"
@@ -35,6 +37,7 @@
 #include <QKeyEvent>
 #include <QTextStream>
 #include <csignal>
+#include <unistd.h>
 #include <cstdio>
 #include <memory>
 
@@ -149,7 +152,8 @@ std::unique_ptr<ControlServer> startControlLink(MulBase& host, const StationSett
 
 // The battery's steps hold timers of the run's scheduler: they go before it does.
 int runHeadless(const Options& o, std::unique_ptr<ControlForm> form, const FileResolver& resolver,
-                const StationSettings& settings, const QByteArray& resultsKey, const QStringList& notices) {
+                const StationSettings& settings, const QByteArray& resultsKey, const QStringList& notices,
+                const QString& startNotice) {
     HeadlessRun::Options ho;
     ho.size = o.size;
     ho.dataDir = o.dataDir;
@@ -201,6 +205,7 @@ int runHeadless(const Options& o, std::unique_ptr<ControlForm> form, const FileR
         if (!operatorInput.keyReleased(name)) complain(QStringLiteral("the input script names no key \"%1\"").arg(name));
     };
     run.host().onHotSpotDoubleClick = [&operatorInput] { operatorInput.hotSpotDoubleClicked(); };
+    if (!startNotice.isEmpty()) run.host().Log(startNotice);
     link = startControlLink(run.host(), settings, packageMaker(o.dataDir), o);
     const HeadlessRun::Outcome outcome = run.run(form.get());
     link.reset();
@@ -231,7 +236,8 @@ int runHeadless(const Options& o, std::unique_ptr<ControlForm> form, const FileR
 }
 
 int runWindow(const Options& o, std::unique_ptr<ControlForm> form, const FileResolver& resolver,
-              const StationSettings& settings, const QByteArray& resultsKey, const QStringList& notices) {
+              const StationSettings& settings, const QByteArray& resultsKey, const QStringList& notices,
+                const QString& startNotice) {
     QtScheduler scheduler;
     QtDialogs dialogs;
     QtPlatform platform({settings.powerOffCommand, settings.calibrationCommand});
@@ -289,9 +295,12 @@ int runWindow(const Options& o, std::unique_ptr<ControlForm> form, const FileRes
     media->setVideoParent(window);
     platform.setWindow(window);
     platform.onNote = [&host](const QString& note) { host.Log(note); };
+    platform.showPage = [window, &host](const QString& url, std::function<void(const QString&)> failed) {
+        QuestionnaireView::open(window, url, std::move(failed), [&host](const QString& note) { host.Log(note); });
+    };
     OperatorInput operatorInput(host, settings.operatorPassword);
-    window->onKeyReleased = [&operatorInput](QKeyEvent* e) {
-        if (!e->isAutoRepeat()) operatorInput.keyReleased(e->key(), e->modifiers());
+    window->onKeyReleased = [&operatorInput](int key, Qt::KeyboardModifiers modifiers) {
+        operatorInput.keyReleased(key, modifiers);
     };
     operatorInput.hideWindow = [window] { window->hide(); };
     host.onHotSpotDoubleClick = [&operatorInput] { operatorInput.hotSpotDoubleClicked(); };
@@ -306,6 +315,7 @@ int runWindow(const Options& o, std::unique_ptr<ControlForm> form, const FileRes
     host.Log(AudioStream::feederNote());
     // Before the window: a supervised battery opens its session dialog as it is shown.
     reportAtStart(host, notices, false);
+    if (!startNotice.isEmpty()) host.Log(startNotice);
     window->present(o.windowed);
     for (const auto& [ms, file] : o.screenshots) {
         QTimer::singleShot(int(ms), Qt::PreciseTimer, window, [file = file] {
@@ -341,6 +351,11 @@ int main(int argc, char** argv) {
     // Before any secret or result is read into memory.
     if (const QString failed = o.coreDumps ? QString() : privacy::forbidCoreDumps(); !failed.isEmpty()) complain(failed);
     if (o.headless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The questionnaire's web view shares the window's graphics contexts. Its browser engine
+    // refuses to run its sandbox for root; a station run as root runs it without.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tessivolta"));
     installFontSubstitutes();
@@ -358,8 +373,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     const StationSettings settings = StationSettings::load(config, error);
+    if (error.isEmpty() && !settings.problem().isEmpty()) error = QStringLiteral("%1: %2").arg(config, settings.problem());
     if (!error.isEmpty()) {
         complain(error);
+        if (!o.headless) QMessageBox::critical(nullptr, QStringLiteral("Error"), error);
         return 2;
     }
 
@@ -376,6 +393,20 @@ int main(int argc, char** argv) {
         complain(loadError.toString());
         return 2;
     }
+    // The station's questionnaire address replaces the battery's; the shipped placeholder
+    // reaches no one, and the station says so at start (standard error and the session log)
+    // and to the operator at the questionnaire. Nothing waits for an answer here: an
+    // unattended station starts on its own.
+    QString startNotice;
+    for (TQWebQFrame* web : form->findChildren<TQWebQFrame*>()) {
+        if (!settings.questionnaireAddress.isEmpty()) web->setUrl(settings.questionnaireAddress);
+        const QString url = web->property("sURL").toString();
+        if (startNotice.isEmpty() && !url.isEmpty() && TQWebQFrame::isPlaceholder(url)) {
+            startNotice = QStringLiteral("The questionnaire's address is still the placeholder %1: set "
+                                         "[questionnaire] address= in %2.").arg(url, config);
+            complain(startNotice);
+        }
+    }
     // A supervised edition needs a results key before anything starts; an unattended one
     // writes no results and runs without.
     const ErrorOr<QByteArray> resultsKey = resultsKeyFromSetting(settings.publicKey);
@@ -390,6 +421,6 @@ int main(int argc, char** argv) {
     QStringList notices{form->demonstrationMode() ? QString() : privacy::dataFolderNotice(o.dataDir),
                         settings.exposureNotice(config)};
     notices.removeAll(QString());
-    return o.headless ? runHeadless(o, std::move(form), resolver, settings, key, notices)
-                      : runWindow(o, std::move(form), resolver, settings, key, notices);
+    return o.headless ? runHeadless(o, std::move(form), resolver, settings, key, notices, startNotice)
+                      : runWindow(o, std::move(form), resolver, settings, key, notices, startNotice);
 }

@@ -24,6 +24,12 @@ public:
     virtual MessageAnswer message(const QString& text, const QString& caption, MessageIcon icon,
                                   MessageButtons buttons) = 0;
 
+    // A box that only tells the operator something and is acknowledged with OK. Scripted
+    // answers are never spent on it.
+    virtual void notice(const QString& text, const QString& caption) {
+        message(text, caption, MessageIcon::Information, MessageButtons::Ok);
+    }
+
     // Show the dialog of class `formClass` modally and return its modal result. `fields` holds
     // the values a form starts with and receives the values it was closed with.
     virtual int showForm(const QString& formClass, QMap<QString, QString>& fields) = 0;

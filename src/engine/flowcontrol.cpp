@@ -1,5 +1,6 @@
 #include "flowcontrol.h"
 
+#include "dialogs.h"
 #include "memotext.h"
 #include "results.h"
 #include "scheduler.h"
@@ -205,7 +206,13 @@ void TQMalFlowControl::AfterParts() { goOn(host_, next_); }
 
 void TQDBFlowControl::Run(QBase* host, bool) {
     host_ = host;
-    host_->StartSession();
+    // The run goes on without a session when the operator cancels the session dialog; what
+    // it counts is then kept nowhere, and the operator is told so.
+    if (!host_->StartSession()) {
+        const QString notKept = QStringLiteral("No session is open: the results of this run are not kept.");
+        host_->Log(notKept);
+        host_->dialogs().notice(notKept, QStringLiteral("Test Administration"));
+    }
     ResetTally(host_);
     startPart(host_, subject_, false, Handler(this, &TQDBFlowControl::Report));
 }

@@ -7,6 +7,7 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <QUrl>
 
 // ---- TQInfo --------------------------------------------------------------------------------
 
@@ -146,9 +147,42 @@ void TQVideo::VideoDone() {
 
 // ---- web -----------------------------------------------------------------------------------
 
+QString TQWebQFrame::addressProblem(const QString& url) {
+    const QUrl u(url, QUrl::StrictMode);
+    if (!u.isValid() || u.host().isEmpty() ||
+        (u.scheme() != QLatin1String("https") && u.scheme() != QLatin1String("http")))
+        return QStringLiteral("\"%1\" is not a web address (http:// or https:// and a host name)").arg(url);
+    return {};
+}
+
+bool TQWebQFrame::isPlaceholder(const QString& url) {
+    const QString host = QUrl(url).host().toLower();
+    // The top-level names kept for examples and for names that never resolve.
+    static const QStringList reserved{QStringLiteral("example"), QStringLiteral("invalid")};
+    for (const QString& name : reserved)
+        if (host == name || host.endsWith(QLatin1Char('.') + name)) return true;
+    return false;
+}
+
 void TQWebQFrame::DoRun() {
     TQFrame::DoRun();
-    if (!url_.isEmpty()) host()->platform().openUrl(url_);
+    if (!url_.isEmpty()) {
+        QBase* h = host();
+        h->Log(QStringLiteral("Opening the web address \"%1\".").arg(url_));
+        // The subject goes on at once; a page that cannot be shown is the operator's to know.
+        auto failed = [h, url = url_](const QString& reason) {
+            h->Log(QStringLiteral("The web address \"%1\" could not be opened: %2.").arg(url, reason));
+            h->dialogs().notice(QStringLiteral("The questionnaire could not be opened: %1.\nThe session goes on without it.")
+                                    .arg(reason),
+                                QStringLiteral("Questionnaire"));
+        };
+        if (const QString problem = addressProblem(url_); !problem.isEmpty())
+            failed(problem);
+        else if (isPlaceholder(url_))
+            failed(QStringLiteral("it is the shipped placeholder; set [questionnaire] address= in station.ini"));
+        else
+            h->platform().openUrl(url_, failed);
+    }
     Finish();
 }
 
@@ -159,5 +193,7 @@ void TQURLLabel::SetURL(const QString& v) {
 
 void TQURLLabel::Click(QBase* host) {
     host->dialogs().message(QStringLiteral("Clicked"), QString(), MessageIcon::Question, MessageButtons::YesNo);
-    host->platform().openUrl(url_);
+    host->platform().openUrl(url_, [host](const QString& reason) {
+        host->Log(QStringLiteral("The web address could not be opened: %1.").arg(reason));
+    });
 }

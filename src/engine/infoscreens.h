@@ -135,6 +135,14 @@ class TQWebQFrame : public TQFrame {
 public:
     explicit TQWebQFrame(QObject* owner = nullptr) : TQFrame(owner) {}
     void DoRun() override;
+    // The station's own address for this step, in place of the battery's.
+    void setUrl(const QString& url) { url_ = url; }
+    // Why `url` cannot be opened as a web page, or empty when it can.
+    static QString addressProblem(const QString& url);
+    // True for an address under the top-level names kept for examples and for names that
+    // never resolve (*.example, *.invalid): the battery's shipped address, which no station
+    // can reach.
+    static bool isPlaceholder(const QString& url);
 
 private:
     QString url_;

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QMetaObject>
 #include <QTimer>
+#include <utility>
 
 #ifdef Q_OS_LINUX
 #include <QSocketNotifier>
@@ -47,10 +48,15 @@ public:
     // (Re)starts the timer: first due `ms` from now, then every `ms` when repeating.
     void arm(int ms) {
         ms = qMax(ms, 0);
-        intervalNs_ = qint64(ms) * 1000000;
-        dueNs_ = monotonicNs() + intervalNs_;
+        armIn(qint64(ms) * 1000000, qint64(ms) * 1000000);
+    }
+
+    // Starts the timer with its first tick `firstNs` from now and then every `intervalNs`.
+    void armIn(qint64 firstNs, qint64 intervalNs) {
+        intervalNs_ = intervalNs;
+        dueNs_ = monotonicNs() + firstNs;
 #ifdef Q_OS_LINUX
-        if (ms > 0 && setKernelTimer()) {
+        if (intervalNs_ > 0 && setKernelTimer()) {
             if (qtTimer_) qtTimer_->stop();
             return;
         }
@@ -62,8 +68,21 @@ public:
             qtTimer_->setSingleShot(!repeating_);
             connect(qtTimer_, &QTimer::timeout, this, [this] { fire(1); });
         }
-        qtTimer_->start(ms);
+        qtTimer_->start(int((firstNs + 999999) / 1000000));
     }
+
+    // The battery is held: the timer stops, keeping what it had left until its next tick.
+    void suspend() {
+        remainingNs_ = qMax<qint64>(0, dueNs_ - monotonicNs());
+        stop();
+    }
+    // A timer started or changed while the battery is held waits for the resume.
+    void suspendWith(int ms) {
+        intervalNs_ = qint64(qMax(ms, 0)) * 1000000;
+        remainingNs_ = intervalNs_;
+    }
+    // The hold has ended: the next tick comes as long from now as was left at the hold.
+    void resumeAfterHold() { armIn(remainingNs_, intervalNs_); }
 
     void stop() {
         if (qtTimer_) qtTimer_->stop();
@@ -77,6 +96,9 @@ private:
     void fire(quint64 ticks) {
         const qint64 now = monotonicNs();
         const qint64 lateUs = qMax<qint64>(0, (now - dueNs_) / 1000);
+        // A repeating QTimer resumed after a hold ran its first tick short; it goes back to its interval.
+        if (qtTimer_ && qtTimer_->isActive() && qint64(qtTimer_->interval()) * 1000000 != intervalNs_)
+            qtTimer_->setInterval(int(intervalNs_ / 1000000));
         dueNs_ = qtTimer_ && qtTimer_->isActive() ? now + intervalNs_ : dueNs_ + qint64(ticks) * intervalNs_;
         onFire_(lateUs);
     }
@@ -113,7 +135,8 @@ private:
     bool repeating_;
     QTimer* qtTimer_ = nullptr;
     qint64 intervalNs_ = 0;
-    qint64 dueNs_ = 0;  // the earliest tick not yet served, on monotonicNs()
+    qint64 dueNs_ = 0;        // the earliest tick not yet served, on monotonicNs()
+    qint64 remainingNs_ = 0;  // while the battery is held: how long until the next tick
 };
 
 QtScheduler::QtScheduler(QObject* parent) : QObject(parent), origin_(std::chrono::steady_clock::now()) {
@@ -126,8 +149,29 @@ QtScheduler::QtScheduler(QObject* parent) : QObject(parent), origin_(std::chrono
 QtScheduler::~QtScheduler() { qDeleteAll(timers_); }
 
 qint64 QtScheduler::now() const {
-    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - origin_)
-        .count();
+    const auto steady = holdDepth_ > 0 ? holdStart_ : std::chrono::steady_clock::now();
+    return std::chrono::duration_cast<std::chrono::microseconds>(steady - origin_).count() - heldUs_;
+}
+
+void QtScheduler::hold() {
+    if (holdDepth_++ > 0) return;
+    holdStart_ = std::chrono::steady_clock::now();
+    for (Timer* t : std::as_const(timers_)) t->suspend();
+}
+
+void QtScheduler::resume() {
+    if (holdDepth_ == 0 || --holdDepth_ > 0) return;
+    heldUs_ += std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - holdStart_).count();
+    for (Timer* t : std::as_const(timers_)) t->resumeAfterHold();
+    // What was posted during the hold runs now, in the order it was posted.
+    for (auto& fn : std::exchange(deferred_, {})) post(std::move(fn));
+}
+
+qint64 QtScheduler::heldUs() const {
+    qint64 total = heldUs_;
+    if (holdDepth_ > 0)
+        total += std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - holdStart_).count();
+    return total;
 }
 
 QDateTime QtScheduler::wallClock() const { return QDateTime::currentDateTime(); }
@@ -136,7 +180,10 @@ TimerId QtScheduler::start(int ms, std::function<void()> fn, bool repeating) {
     const TimerId id = nextId_++;
     auto* timer = new Timer(std::move(fn), repeating, [this, id](qint64 lateUs) { fired(id, lateUs); });
     timers_.insert(id, timer);
-    timer->arm(ms);
+    if (holdDepth_ > 0)
+        timer->suspendWith(ms);
+    else
+        timer->arm(ms);
     return id;
 }
 
@@ -161,7 +208,12 @@ void QtScheduler::fired(TimerId id, qint64 lateUs) {
 }
 
 void QtScheduler::setInterval(TimerId id, int ms) {
-    if (Timer* t = timers_.value(id)) t->arm(ms);
+    Timer* t = timers_.value(id);
+    if (!t) return;
+    if (holdDepth_ > 0)
+        t->suspendWith(ms);
+    else
+        t->arm(ms);
 }
 
 void QtScheduler::kill(TimerId id) {
@@ -174,7 +226,16 @@ void QtScheduler::kill(TimerId id) {
 bool QtScheduler::isActive(TimerId id) const { return timers_.contains(id); }
 
 void QtScheduler::post(std::function<void()> fn) {
-    QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
+    // A call that comes due while the battery is held waits for the resume.
+    QMetaObject::invokeMethod(
+        this,
+        [this, fn = std::move(fn)]() mutable {
+            if (holdDepth_ > 0)
+                deferred_.push_back(std::move(fn));
+            else
+                fn();
+        },
+        Qt::QueuedConnection);
 }
 
 qint64 QtScheduler::waitedNs() const {

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QHash>
 #include <chrono>
+#include <vector>
 
 class QtScheduler : public QObject, public Scheduler {
     Q_OBJECT
@@ -27,6 +28,10 @@ public:
     bool isActive(TimerId id) const override;
     void post(std::function<void()> fn) override;
     std::optional<TimingReport> takeTimingReport() override;
+    void hold() override;
+    void resume() override;
+    bool held() const override { return holdDepth_ > 0; }
+    qint64 heldUs() const override;
 
 private:
     class Timer;
@@ -40,4 +45,8 @@ private:
     TimingReport report_;
     qint64 waitedAtReportNs_ = -1;
     int threadId_ = 0;  // the interface thread's, where the system numbers threads
+    int holdDepth_ = 0;
+    std::chrono::steady_clock::time_point holdStart_;
+    qint64 heldUs_ = 0;  // the holds that have ended
+    std::vector<std::function<void()>> deferred_;
 };

@@ -47,4 +47,15 @@ public:
     virtual std::optional<TimingReport> takeTimingReport() { return std::nullopt; }
 
     qint64 nowMs() const { return now() / 1000; }
+
+    // Holds the battery while the operator has it stopped (the password form): no timer
+    // fires and nothing posted runs, and now() stands still, until resume(). Each timer then
+    // fires as long after the resume as it had left at the hold, so a step's timing reads as
+    // if the hold never happened. Holds nest; the outermost resume() ends the hold.
+    virtual void hold() = 0;
+    virtual void resume() = 0;
+    virtual bool held() const = 0;
+    // How long all holds so far have lasted, in microseconds: what now() leaves out of the
+    // monotonic clock.
+    virtual qint64 heldUs() const = 0;
 };

@@ -6,7 +6,7 @@ QDateTime VirtualScheduler::defaultStart() {
     return QDateTime(QDate(2026, 1, 5), QTime(9, 0, 0, 0));
 }
 
-QDateTime VirtualScheduler::wallClock() const { return start_.addMSecs(nowUs_ / 1000); }
+QDateTime VirtualScheduler::wallClock() const { return start_.addMSecs((nowUs_ + heldUs_) / 1000); }
 
 TimerId VirtualScheduler::start(int ms, std::function<void()> fn, bool repeating) {
     const TimerId id = nextId_++;
@@ -53,7 +53,7 @@ bool VirtualScheduler::mayRun() {
 }
 
 void VirtualScheduler::runPosted() {
-    while (!posted_.empty() && mayRun()) {
+    while (holdDepth_ == 0 && !posted_.empty() && mayRun()) {
         auto fn = std::move(posted_.front());
         posted_.pop_front();
         fn();
@@ -63,7 +63,7 @@ void VirtualScheduler::runPosted() {
 qint64 VirtualScheduler::nextDueUs() const { return queue_.empty() ? -1 : queue_.begin()->first.first; }
 
 bool VirtualScheduler::runOne(qint64 limitUs) {
-    if (stalled_) return false;
+    if (stalled_ || holdDepth_ > 0) return false;
     if (!posted_.empty()) {
         if (!mayRun()) return false;
         auto fn = std::move(posted_.front());
@@ -95,6 +95,10 @@ bool VirtualScheduler::runOne(qint64 limitUs) {
 }
 
 void VirtualScheduler::runUntilUs(qint64 us) {
+    if (holdDepth_ > 0) {
+        heldUs_ += qMax<qint64>(0, us - nowUs_);
+        return;
+    }
     while (runOne(us)) {
     }
     if (us > nowUs_) nowUs_ = us;

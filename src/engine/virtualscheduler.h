@@ -22,8 +22,21 @@ public:
     bool isActive(TimerId id) const override;
     void post(std::function<void()> fn) override;
 
-    // Run everything due up to and including now + ms, then leave time at now + ms.
-    void advance(qint64 ms) { runUntilUs(nowUs_ + ms * 1000); }
+    void hold() override { ++holdDepth_; }
+    void resume() override {
+        if (holdDepth_ > 0) --holdDepth_;
+    }
+    bool held() const override { return holdDepth_ > 0; }
+    qint64 heldUs() const override { return heldUs_; }
+
+    // Run everything due up to and including now + ms, then leave time at now + ms. While the
+    // battery is held the time passes on the wall clock alone: nothing runs and now() stays.
+    void advance(qint64 ms) {
+        if (holdDepth_ > 0)
+            heldUs_ += qMax<qint64>(0, ms) * 1000;
+        else
+            runUntilUs(nowUs_ + ms * 1000);
+    }
     void runUntil(qint64 ms) { runUntilUs(ms * 1000); }
     void runUntilUs(qint64 us);
     // Run posted calls (not timers) until none are left at the current time.
@@ -60,6 +73,8 @@ private:
     std::map<Key, TimerId> queue_;
     std::deque<std::function<void()>> posted_;
     qint64 momentUs_ = -1;
+    int holdDepth_ = 0;
+    qint64 heldUs_ = 0;
     quint64 callsAtMoment_ = 0;
     bool stalled_ = false;
 };

@@ -28,6 +28,8 @@ public:
         scheduler_.kill(timer_);
         timer_ = 0;
     }
+    // The end comes from a scheduler timer, which stands still with the battery.
+    void setHeld(bool) override {}
 
 private:
     Scheduler& scheduler_;

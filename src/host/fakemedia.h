@@ -34,6 +34,8 @@ public:
     bool startRecording(const QString& path, MediaError& error) override;
     bool isRecording() const override { return recording_.has_value(); }
     bool stopRecording(MediaError& error) override;
+    // A recording's length is measured on the scheduler's clock, which leaves holds out.
+    void setRecordingHeld(bool) override {}
 
     // How long `path` would play, in milliseconds; none with `error` filled when it cannot.
     static std::optional<int> playingTimeMs(const QString& path, MediaError& error);

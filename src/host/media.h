@@ -24,6 +24,8 @@ public:
     virtual bool isOpen() const = 0;
     // Stop playing; the end notice is never delivered after this.
     virtual void stop() = 0;
+    // Pause (true) or go on from where it was paused (false), while the battery is held.
+    virtual void setHeld(bool held) = 0;
 };
 
 class Media {
@@ -45,4 +47,7 @@ public:
     virtual bool isRecording() const = 0;
     // Stop the recording and save it to the path given at startRecording.
     virtual bool stopRecording(MediaError& error) = 0;
+    // Pause (true) or go on with (false) the running recording while the battery is held: the
+    // recording leaves the held time out.
+    virtual void setRecordingHeld(bool held) = 0;
 };

@@ -513,10 +513,22 @@ bool MulBase::Debrief() {
             Log(QStringLiteral("Package written: \"%1\".").arg(d.packagePath));
             sessionFolder_.markSaved();
             packagePath_.clear();
+            services_.dialogs->notice(QStringLiteral("The session is saved in the package\n%1").arg(d.packagePath),
+                                      QStringLiteral("Debriefing"));
             return true;
         }
         services_.dialogs->message(problem, QStringLiteral("Error"), MessageIcon::Error, MessageButtons::Ok);
     }
+}
+
+bool MulBase::offerToSave() {
+    const QString marker = sessionFolder_.unsavedSession();
+    if (marker.isEmpty()) return true;
+    const MessageAnswer a = services_.dialogs->message(
+        QStringLiteral("Test results for \"%1\" haven't been saved, yet. Do you want to save them now?").arg(marker),
+        QStringLiteral("Results not saved!"), MessageIcon::Question, MessageButtons::YesNoCancel);
+    if (a == MessageAnswer::Cancel) return false;
+    return a != MessageAnswer::Yes || Debrief();
 }
 
 bool MulBase::StartSession() {
@@ -527,14 +539,7 @@ bool MulBase::StartSession() {
     }
     QStringList earlierFiles;
     if (!demonstrationMode()) {
-        const QString marker = sessionFolder_.unsavedSession();
-        if (!marker.isEmpty()) {
-            const MessageAnswer a = services_.dialogs->message(
-                QStringLiteral("Test results for \"%1\" haven't been saved, yet. Do you want to save them now?").arg(marker),
-                QStringLiteral("Results not saved!"), MessageIcon::Question, MessageButtons::YesNoCancel);
-            if (a == MessageAnswer::Cancel) return false;
-            if (a == MessageAnswer::Yes && !Debrief()) return false;
-        }
+        if (!offerToSave()) return false;
         if (!askInitialForm()) return false;
         // The earlier session's spoken answers are moved before the steps reset them.
         earlierFiles = sessionFolder_.openSession(sessionMarker_, recordingPlaceholder());
@@ -838,8 +843,18 @@ void MulBase::PlayFile(const QString& fileName, std::optional<PixelRect> videoRe
     }
 }
 
+void MulBase::holdMedia(bool held) {
+    if (player_) player_->setHeld(held);
+    if (recording_ && services_.media->isRecording()) services_.media->setRecordingHeld(held);
+}
+
 void MulBase::playFileNotify(quint64 generation) {
     if (generation != playGeneration_) return;  // a later PlayFile replaced this playback
+    // An end that arrives while the battery is held is the step's when the hold is over.
+    if (services_.scheduler->held()) {
+        services_.scheduler->post([this, generation] { playFileNotify(generation); });
+        return;
+    }
     if (player_) {
         player_.reset();
     } else {

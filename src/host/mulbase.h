@@ -130,6 +130,9 @@ public:
     // and the session's files into its package. True when the package was written (the
     // session then no longer counts as unsaved); false when the operator cancelled.
     bool Debrief();
+    // When the last session is unsaved, asks whether to save it now and, on Yes, debriefs.
+    // False when the operator cancelled the question or the debriefing.
+    bool offerToSave();
     // The session marker (subject "-" session) of the session opened last; empty before.
     const QString& sessionMarker() const { return sessionMarker_; }
 
@@ -152,6 +155,9 @@ public:
     // still on screen goes with it, so that its end neither carries the stopped run on nor
     // cuts off the sound of the step that comes next.
     void StopRunningStep();
+    // Pauses (true) or goes on with (false) the sound, video or recording of the running step
+    // while the battery is held; the scheduler holds its timers itself.
+    void holdMedia(bool held);
     // The window was shown for the first time: the battery starts at its welcome screen.
     void windowShown();
     void setControlMode(int mode) { controlMode_ = mode; }

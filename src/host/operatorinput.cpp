@@ -115,6 +115,31 @@ void OperatorInput::exitProgram() {
     host_.platform().closeWindow();
 }
 
+// The battery stands still while the operator has a form open over the running step: its
+// timers, its sound and its clock stop, and go on from where they were when the hold ends.
+// The session log says which step was held and for how long.
+class OperatorInput::Hold {
+public:
+    Hold(MulBase& host, QString why) : host_(host), why_(std::move(why)) {
+        step_ = host_.currentFrame() ? host_.currentFrame()->Name() : QString();
+        heldAtUs_ = host_.scheduler().heldUs();
+        host_.scheduler().hold();
+        host_.holdMedia(true);
+    }
+    ~Hold() {
+        host_.holdMedia(false);
+        host_.scheduler().resume();
+        const double seconds = double(host_.scheduler().heldUs() - heldAtUs_) / 1e6;
+        host_.Log(QStringLiteral("Held \"%1\" for %2 s (%3)").arg(step_).arg(seconds, 0, 'f', 3).arg(why_));
+    }
+
+private:
+    MulBase& host_;
+    QString why_;
+    QString step_;
+    qint64 heldAtUs_ = 0;
+};
+
 void OperatorInput::hotSpotDoubleClicked() {
     // The form itself compares and closes with Cancel on a wrong password; the typed text is
     // checked here too, so a form that only collects the text is held to the same rule.
@@ -122,8 +147,30 @@ void OperatorInput::hotSpotDoubleClicked() {
     TQFrameBase* menu = form ? form->Administration() : nullptr;
     if (!menu) return;  // nothing to show: the running step is left alone
     QMap<QString, QString> fields{{QStringLiteral("OperatorPassword"), password_}};
-    if (host_.dialogs().showForm(QStringLiteral("TPassForm"), fields) != modal::Ok) return;
+    int result = modal::Cancel;
+    {
+        const Hold hold(host_, QStringLiteral("operator's password form"));
+        result = host_.dialogs().showForm(QStringLiteral("TPassForm"), fields);
+    }
+    if (result != modal::Ok) return;
     if (!passwordMatches(fields.value(QStringLiteral("Password")), password_)) return;
+    if (fields.value(QStringLiteral("Action")) == QLatin1String("end")) {
+        endStation();
+        return;
+    }
     host_.StopRunningStep();
     host_.StartFrame(menu);
+}
+
+void OperatorInput::endStation() {
+    // A session still running is ended first (its results are written and sent), and an
+    // unsaved one may be saved, before the question that ends the program.
+    if (host_.IsSessionOpen() && !host_.demonstrationMode() && !terminateAdministration()) return;
+    if (!host_.demonstrationMode() && !host_.offerToSave()) return;
+    const MessageAnswer a = host_.dialogs().message(QStringLiteral("Exit program now?"), QStringLiteral("Are You sure?"),
+                                                    MessageIcon::Question, MessageButtons::YesNo);
+    if (a != MessageAnswer::Yes) return;
+    host_.Log(QStringLiteral("The operator ended the station."));
+    host_.StopRunningStep();
+    host_.platform().exitProgram(0);
 }

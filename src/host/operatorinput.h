@@ -21,7 +21,8 @@ public:
     // The same for a key name as Qt writes it ("F3", "Ctrl+F1", "Esc", "Num+3"). Returns
     // false for a name that is not a key (nothing happens then).
     bool keyReleased(const QString& name);
-    // The hot spot was double-tapped: the password form, then the operator menu.
+    // The hot spot was double-tapped: the password form, then the operator menu (or, with
+    // "End Station", the end of the program). The battery is held while the form is open.
     void hotSpotDoubleClicked();
 
     // The typed password is accepted when it equals the operator password in capitals.
@@ -39,6 +40,10 @@ private:
     bool terminateAdministration();
     void pause();
     void exitProgram();
+    // The password form's "End Station": the station program ends, once the running session
+    // has been ended and an unsaved one offered for saving.
+    void endStation();
+    class Hold;
 
     MulBase& host_;
     QString password_;

@@ -9,7 +9,10 @@
 
 class RecordingPlatform : public Platform {
 public:
-    void openUrl(const QString& url) override { requests << QStringLiteral("open %1").arg(url); }
+    void openUrl(const QString& url, std::function<void(const QString&)> failed) override {
+        requests << QStringLiteral("open %1").arg(url);
+        if (openFails && failed) failed(*openFails);
+    }
     void exitProgram(int status) override {
         requests << QStringLiteral("exit %1").arg(status);
         if (!exitStatus) exitStatus = status;
@@ -22,6 +25,8 @@ public:
     void calibrate() override { requests << QStringLiteral("calibrate"); }
 
     QStringList requests;
+    // Set: every web address fails to open, for this reason.
+    std::optional<QString> openFails;
     // Set once the program has been asked to end.
     std::optional<int> exitStatus;
 };

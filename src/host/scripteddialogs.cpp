@@ -15,6 +15,7 @@ MessageAnswer ScriptedDialogs::message(const QString& text, const QString& capti
 
 int ScriptedDialogs::showForm(const QString& formClass, QMap<QString, QString>& fields) {
     shown_ << QStringLiteral("form: %1").arg(formClass);
+    if (whileOpen) whileOpen(formClass);
     if (!answers_.empty() && answers_.front().formClass == formClass) {
         Answer a = std::move(answers_.front());
         answers_.pop_front();

@@ -1,8 +1,10 @@
 #include "stationsettings.h"
 
+#include "engine/infoscreens.h"
 #include "results/privacy.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSettings>
 #include <utility>
 
@@ -35,7 +37,22 @@ StationSettings StationSettings::load(const QString& file, QString& error) {
                                       std::pair{"control/secret", "the control-link secret"},
                                       std::pair{"operator/password", "the operator password"}})
         if (!ini.value(QLatin1String(key)).toString().isEmpty()) s.secretsInFile << QLatin1String(secret);
+    s.questionnaireAddress = ini.value(QStringLiteral("questionnaire/address")).toString().trimmed();
     return s;
+}
+
+QString StationSettings::problem() const {
+    // The password form's keyboard has the letters A to Z and a space bar; what is typed is
+    // compared in capitals, so letters of either case can be typed.
+    static const QRegularExpression typable(QStringLiteral("^[A-Za-z ]+$"));
+    if (!typable.match(operatorPassword).hasMatch())
+        return QStringLiteral("[operator] password= must be letters A to Z and spaces, which the password form's "
+                              "on-screen keyboard can type (the password is not shown here)");
+    if (!questionnaireAddress.isEmpty()) {
+        if (const QString p = TQWebQFrame::addressProblem(questionnaireAddress); !p.isEmpty())
+            return QStringLiteral("[questionnaire] address=: %1").arg(p);
+    }
+    return {};
 }
 
 QString StationSettings::exposureNotice(const QString& file) const {

@@ -1,6 +1,7 @@
 #pragma once
 // The station's own settings (an INI file): upload server, results key, operator password,
-// control link and platform commands. A missing file or key gives the built-in default.
+// control link, platform commands and the questionnaire's address. A missing file or key
+// gives the built-in default.
 
 #include <QString>
 #include <QStringList>
@@ -23,6 +24,13 @@ struct StationSettings {
     QString packageFolder;  // empty: packages/ in the data folder
     QString powerOffCommand;
     QString calibrationCommand;
+    QString questionnaireAddress;  // empty: the battery's own address
+
+    // The first setting the station cannot run with, named with its section and key and
+    // said plainly; empty when there is none. An operator password must be typable on the
+    // password form's on-screen keyboard (letters and spaces); a questionnaire address must
+    // be a web address.
+    QString problem() const;
 
     // The secrets the file sets, in words ("the FTP password"): what no other user of the
     // computer should read.

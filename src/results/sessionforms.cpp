@@ -44,7 +44,8 @@ int finalFormHeight(int restartedCount) { return restartedCount > 0 ? 156 + 24 *
 std::optional<Problem> checkFinal(const Debriefing& d) {
     for (size_t i = 0; i < d.restarts.size(); ++i) {
         if (!restartReasons().contains(d.restarts[i].reason))
-            return Problem{QStringLiteral("Please select a reason for reseting the test."), QStringLiteral("reason%1").arg(i)};
+            return Problem{QStringLiteral("Please select a reason for restarting the test \"%1\".").arg(d.restarts[i].testName),
+                           QStringLiteral("reason%1").arg(i)};
     }
     if (d.operatorId.isEmpty()) return Problem{QStringLiteral("Please enter your ID."), QStringLiteral("edID")};
     return std::nullopt;

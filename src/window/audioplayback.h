@@ -21,6 +21,7 @@ public:
 
     bool isOpen() const override { return stream_.isOpen(); }
     void stop() override;
+    void setHeld(bool held) override { stream_.setHeld(ticket_, held); }
 
 private:
     AudioPlayback(AudioStream& stream, quint64 ticket) : stream_(stream), ticket_(ticket) {}

@@ -44,10 +44,24 @@ void AudioRecorder::drain() {
     if (input_) data_.append(input_->readAll());
 }
 
+void AudioRecorder::setHeld(bool held) {
+    if (held == held_.isValid()) return;
+    if (held) {
+        drain();
+        source_->suspend();
+        held_.start();
+    } else {
+        heldNs_ += held_.nsecsElapsed();
+        held_.invalidate();
+        source_->resume();
+    }
+}
+
 bool AudioRecorder::stopAndSave(MediaError& error) {
     // The recording ends now: stopping the device can itself take a while on a sound server
     // with a long latency, and that time is not part of the recording.
-    const qint64 elapsedFrames = clock_.nsecsElapsed() * format_.sampleRate() / 1000000000;
+    if (held_.isValid()) setHeld(false);
+    const qint64 elapsedFrames = (clock_.nsecsElapsed() - heldNs_) * format_.sampleRate() / 1000000000;
     drain();
     source_->stop();
     input_ = nullptr;

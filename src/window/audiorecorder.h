@@ -22,6 +22,8 @@ public:
     // Stops the device and writes the WAV file whole, or reports why it could not.
     bool stopAndSave(MediaError& error);
     const QString& path() const { return path_; }
+    // Suspends the device (true) or resumes it; the held time is not part of the recording.
+    void setHeld(bool held);
 
 private:
     AudioRecorder(const QString& path, const QAudioDevice& device, const QAudioFormat& format);
@@ -33,4 +35,6 @@ private:
     QIODevice* input_ = nullptr;
     QByteArray data_;
     QElapsedTimer clock_;  // runs from the start of the recording
+    QElapsedTimer held_;   // runs while the recording is held
+    qint64 heldNs_ = 0;    // holds that have ended
 };

@@ -207,6 +207,21 @@ void AudioStream::cancel(quint64 ticket) {
     std::erase_if(sounds_, [ticket](const Sound& s) { return s.ticket == ticket; });
 }
 
+void AudioStream::setHeld(quint64 ticket, bool held) {
+    std::lock_guard lock(mutex_);
+    const qint64 nowUs = clock_.nsecsElapsed() / 1000;
+    for (Sound& s : sounds_) {
+        if (s.ticket != ticket || s.held == held) continue;
+        s.held = held;
+        if (!held) {
+            // What was left to play is heard from now on.
+            const qint64 leftUs = usForBytes(s.pcm.size() - s.handedOver);
+            s.earliestUs = std::max(s.earliestUs, nowUs + leftUs);
+            s.deadlineMs = s.earliestUs / 1000 + kBufferMs + kStallGraceMs;
+        }
+    }
+}
+
 qint64 AudioStream::usForBytes(qint64 bytes) const {
     const qint64 frames = bytes / std::max(1, format_.bytesPerFrame());
     return frames * 1000000 / format_.sampleRate();
@@ -253,7 +268,7 @@ void AudioStream::feed() {
     std::memset(chunk_.data(), 0, size_t(room));
     for (const Sound& s : sounds_) {
         const qint64 n = std::min(room, s.pcm.size() - s.handedOver);
-        if (n <= 0) continue;
+        if (n <= 0 || s.held) continue;
         if (format_.sampleFormat() == QAudioFormat::Int16)
             mixInto<qint16>(chunk_.data(), s.pcm.constData() + s.handedOver, n);
         else
@@ -263,7 +278,7 @@ void AudioStream::feed() {
     if (taken <= 0) return;
     for (Sound& s : sounds_) {
         const qint64 n = std::min(taken, s.pcm.size() - s.handedOver);
-        if (n <= 0) continue;
+        if (n <= 0 || s.held) continue;
         s.handedOver += n;
         if (s.handedOver == s.pcm.size()) s.endUs = usForBytes(written_ + n);
     }
@@ -276,6 +291,10 @@ std::vector<quint64> AudioStream::takeEnded() {
     playedUs_ = played;
     const qint64 nowUs = clock_.nsecsElapsed() / 1000, now = nowUs / 1000;
     for (auto it = sounds_.begin(); it != sounds_.end();) {
+        if (it->held) {
+            ++it;
+            continue;
+        }
         // processedUSecs is Qt's estimate and can run a little ahead of the device; a sound is
         // never taken as heard sooner than its own length after it started.
         const bool heard = it->endUs >= 0 && played >= it->endUs && nowUs >= it->earliestUs;
@@ -301,7 +320,7 @@ void AudioStream::scheduleNextTick() {
     const qint64 played = playedUs_;
     const qint64 nowUs = clock_.nsecsElapsed() / 1000;
     for (const Sound& s : sounds_) {
-        if (s.endUs < 0) continue;
+        if (s.endUs < 0 || s.held) continue;
         const int dueMs = int(std::ceil(double(std::max(s.endUs - played, s.earliestUs - nowUs)) / 1000.0));
         next = std::min(next, std::max(1, dueMs));
     }

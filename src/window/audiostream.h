@@ -64,6 +64,9 @@ public:
     quint64 play(QByteArray pcm, std::function<void()> onPlayed, QString& error);
     // Drops the sound's samples not yet handed to the device, and its notice.
     void cancel(quint64 ticket);
+    // Holds the sound where it is (true): none of its samples are handed on until it goes on
+    // (false), and its end is looked for only after that.
+    void setHeld(quint64 ticket, bool held);
 
     // The stream position in microseconds: what has been handed to the device, and what of
     // that the device reports as played.
@@ -81,6 +84,7 @@ private:
         qint64 endUs = -1;      // stream position of its last sample, once all are written
         qint64 earliestUs;      // play() plus the sound's length, on clock_: it cannot be heard sooner
         qint64 deadlineMs;      // the stall guard, on clock_
+        bool held = false;
     };
 
     AudioStream(const QAudioDevice& device, const QAudioFormat& format);

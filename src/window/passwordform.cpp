@@ -1,6 +1,7 @@
 #include "passwordform.h"
 
 #include "host/operatorinput.h"
+#include "operatorform.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -35,7 +36,7 @@ TPassForm::TPassForm(QString operatorPassword, QWidget* parent)
     }
     auto* bottom = new QHBoxLayout;
     QPushButton* space = addKey(QStringLiteral(" "), QStringLiteral("KeySpace"));
-    space->setMinimumWidth(240);
+    space->setMinimumWidth(5 * kKeySize);
     bottom->addWidget(space, 1);
     auto* back = new QPushButton(QStringLiteral("Back Space"), this);
     back->setObjectName(QStringLiteral("BackSpace"));
@@ -53,10 +54,23 @@ TPassForm::TPassForm(QString operatorPassword, QWidget* parent)
     cancel->setObjectName(QStringLiteral("ButtonCancel"));
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &TPassForm::ButtonCancelClick);
+    // Ends the station program for the day, once the password is right.
+    auto* end = new QPushButton(QStringLiteral("End Station"), this);
+    end->setObjectName(QStringLiteral("ButtonEndStation"));
+    end->setAutoDefault(false);
+    connect(end, &QPushButton::clicked, this, [this] {
+        endStation_ = true;
+        ButtonOKClick();
+    });
+    buttons->addWidget(end);
     buttons->addStretch();
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
+    operatorform::fitForFingers(*this);
+    // Keys a finger can hit without touching its neighbours.
+    setStyleSheet(styleSheet() + QStringLiteral("QPushButton { min-width: %1px; min-height: %1px; font-size: 22px; }")
+                                     .arg(kKeySize));
 }
 
 QPushButton* TPassForm::addKey(const QString& caption, const QString& name) {
@@ -78,12 +92,9 @@ void TPassForm::showEvent(QShowEvent* e) {
 void TPassForm::FormShow() {
     edit_->clear();
     edit_->setFocus();
-    // Centred on the desktop, wherever the test window is.
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect r = frameGeometry();
-        r.moveCenter(screen->availableGeometry().center());
-        move(r.topLeft());
-    }
+    endStation_ = false;
+    // Centred on the test window, which covers the screen.
+    operatorform::centre(*this);
 }
 
 void TPassForm::AppendToEdit(const QString& text) { edit_->setText(edit_->text() + text); }

@@ -2,7 +2,8 @@
 // TPassForm, the operator's password form: a masked field, an on-screen keyboard for a
 // touch-only station, OK and Cancel. OK closes the form as accepted only when the typed text,
 // in capitals, is the operator password; any other text closes it as cancelled, with no
-// message and no second try.
+// message and no second try. "End Station" is OK that asks to end the station program.
+// Every key is finger-sized and the form stands in the middle of the test window.
 
 #include <QDialog>
 
@@ -16,6 +17,10 @@ public:
 
     // What was typed when the form closed.
     QString typedText() const;
+    // True when the form was closed by "End Station" (with the right password).
+    bool endStationChosen() const { return endStation_ && result() == QDialog::Accepted; }
+    // The side of a key of the on-screen keyboard, in pixels: larger than a fingertip.
+    static constexpr int kKeySize = 56;
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -30,4 +35,5 @@ private:
 
     QString password_;
     QLineEdit* edit_;
+    bool endStation_ = false;
 };

@@ -1,5 +1,6 @@
 #include "qtdialogs.h"
 #include "modal.h"
+#include "operatorform.h"
 
 #include "navigationforms.h"
 #include "passwordform.h"
@@ -29,6 +30,8 @@ MessageAnswer QtDialogs::message(const QString& text, const QString& caption, Me
     case MessageButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
     case MessageButtons::YesNoCancel: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel); break;
     }
+    // The operator answers these on the touch screen too.
+    operatorform::fitForFingers(box);
     switch (runModal(box)) {
     case QMessageBox::Ok: return MessageAnswer::Ok;
     case QMessageBox::Yes: return MessageAnswer::Yes;
@@ -44,6 +47,7 @@ int QtDialogs::showForm(const QString& formClass, QMap<QString, QString>& fields
         TPassForm form(fields.value(QStringLiteral("OperatorPassword")), parent_);
         const int r = runModal(form);
         fields[QStringLiteral("Password")] = form.typedText();
+        if (form.endStationChosen()) fields[QStringLiteral("Action")] = QStringLiteral("end");
         return r == QDialog::Accepted ? modal::Ok : modal::Cancel;
     }
     return navigationForm(formClass);

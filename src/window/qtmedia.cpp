@@ -91,6 +91,10 @@ bool QtMedia::startRecording(const QString& path, MediaError& error) {
 
 bool QtMedia::isRecording() const { return recorder_ != nullptr; }
 
+void QtMedia::setRecordingHeld(bool held) {
+    if (recorder_) recorder_->setHeld(held);
+}
+
 bool QtMedia::stopRecording(MediaError& error) {
     if (!recorder_) {
         error = {QStringLiteral("No recording is running."), QStringLiteral("save")};

@@ -27,6 +27,7 @@ public:
     bool startRecording(const QString& path, MediaError& error) override;
     bool isRecording() const override;
     bool stopRecording(MediaError& error) override;
+    void setRecordingHeld(bool held) override;
 
 private:
     QPointer<QWidget> videoParent_;

@@ -1,13 +1,16 @@
 #include "qtplatform.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QProcess>
 #include <QUrl>
 #include <QWidget>
 
-void QtPlatform::openUrl(const QString& url) {
-    if (!QDesktopServices::openUrl(QUrl::fromUserInput(url)) && onNote) onNote(QStringLiteral("Could not open %1.").arg(url));
+void QtPlatform::openUrl(const QString& url, std::function<void(const QString&)> failed) {
+    // Never the desktop's browser: from there a subject could reach the station's files.
+    if (showPage)
+        showPage(url, std::move(failed));
+    else if (failed)
+        failed(QStringLiteral("this station has no web view"));
 }
 
 void QtPlatform::exitProgram(int status) {

@@ -1,5 +1,5 @@
 #pragma once
-// The station's platform: the browser through the desktop services, program exit through
+// The station's platform: web pages in the station's own view, program exit through
 // the application, power-off and calibration through configured commands (none by default:
 // the request is only noted).
 
@@ -19,7 +19,7 @@ public:
     // The test window, which closeWindow() closes.
     void setWindow(QWidget* window) { window_ = window; }
 
-    void openUrl(const QString& url) override;
+    void openUrl(const QString& url, std::function<void(const QString&)> failed) override;
     void exitProgram(int status) override;
     void closeWindow() override;
     void powerOff() override;
@@ -27,6 +27,9 @@ public:
 
     // Where notes about unconfigured or failed requests go (the session log).
     std::function<void(const QString&)> onNote;
+    // Shows a web page in the station's own restricted view (the program sets it); without
+    // one, no address opens.
+    std::function<void(const QString& url, std::function<void(const QString&)> failed)> showPage;
 
 private:
     void runCommand(const QString& what, const QString& command);

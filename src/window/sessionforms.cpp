@@ -1,5 +1,6 @@
 #include "sessionforms.h"
 #include "modal.h"
+#include "operatorform.h"
 
 #include "results/sessionforms.h"
 
@@ -40,6 +41,7 @@ TIniForm::TIniForm(QWidget* parent) : QDialog(parent) {
     form->addRow(QStringLiteral("Subject ID:"), edSubject_);
     form->addRow(QStringLiteral("Session:"), lbVersion_);
     form->addRow(okCancel(this));
+    operatorform::fitForFingers(*this);
 }
 
 int TIniForm::ask(QMap<QString, QString>& fields) {
@@ -47,6 +49,7 @@ int TIniForm::ask(QMap<QString, QString>& fields) {
     const int index = int(sessionforms::sessionNumbers().indexOf(fields.value(QStringLiteral("lbVersion"))));
     lbVersion_->setCurrentIndex(index);
     edSubject_->setFocus();
+    operatorform::centre(*this);
     if (runModal(*this) != QDialog::Accepted) return 2;
     fields[QStringLiteral("edSubject")] = edSubject_->text();
     fields[QStringLiteral("lbVersion")] = lbVersion_->currentText();
@@ -54,7 +57,7 @@ int TIniForm::ask(QMap<QString, QString>& fields) {
 }
 
 TFinalFrm::TFinalFrm(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Debrifing"));
+    setWindowTitle(QStringLiteral("Debriefing"));
     auto* layout = new QVBoxLayout(this);
     auto* file = new QHBoxLayout;
     file->addWidget(new QLabel(QStringLiteral("Save As:"), this));
@@ -93,6 +96,8 @@ TFinalFrm::TFinalFrm(QWidget* parent) : QDialog(parent) {
     form->addRow(QStringLiteral("Operator's ID:"), edID_);
     layout->addLayout(form);
     layout->addWidget(okCancel(this));
+    operatorform::fitForFingers(*this);
+    setMinimumWidth(640);
 }
 
 int TFinalFrm::ask(QMap<QString, QString>& fields) {
@@ -111,8 +116,11 @@ int TFinalFrm::ask(QMap<QString, QString>& fields) {
             int(sessionforms::restartReasons().indexOf(fields.value(QStringLiteral("reason%1").arg(i)))));
     }
     excuses_->setVisible(count > 0);
+    adjustSize();
     resize(width(), std::max(sizeHint().height(), fields.value(QStringLiteral("Height")).toInt()));
-    if (parentWidget()) move(parentWidget()->geometry().center() - rect().center());
+    operatorform::centre(*this);
+    // The operator starts where something is still to be filled in.
+    (edID_->text().isEmpty() ? edID_ : edFileName_)->setFocus();
     if (runModal(*this) != QDialog::Accepted) return 2;
     fields[QStringLiteral("edFileName")] = edFileName_->text();
     fields[QStringLiteral("edComments")] = edComments_->text();

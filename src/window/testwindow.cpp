@@ -35,8 +35,10 @@ TMulChoice::TMulChoice(MulBase& host, QWidget* parent) : QWidget(parent), host_(
 
 std::optional<qint64> TMulChoice::eventTime(const QInputEvent* e) const {
     if (!eventClock_) return std::nullopt;
-    // X stamps are 32 bits of milliseconds; Qt hands them on unchanged.
-    return eventClock_->eventTime(quint32(e->timestamp()), host_.scheduler().now());
+    // X stamps are 32 bits of milliseconds; Qt hands them on unchanged. The stamps count
+    // through the operator's holds, which the scheduler's clock leaves out.
+    const qint64 held = host_.scheduler().heldUs();
+    return eventClock_->eventTime(quint32(e->timestamp()), host_.scheduler().now() + held) - held;
 }
 
 bool TMulChoice::eventFilter(QObject* watched, QEvent* event) {
@@ -120,6 +122,13 @@ void TMulChoice::mouseReleaseEvent(QMouseEvent* e) {
 
 void TMulChoice::mouseMoveEvent(QMouseEvent* e) { host_.pointerMove(e->position().toPoint(), eventTime(e)); }
 
+void TMulChoice::keyPressEvent(QKeyEvent* e) {
+    if (!e->isAutoRepeat()) pressedWith_[e->key()] = e->modifiers();
+    QWidget::keyPressEvent(e);
+}
+
 void TMulChoice::keyReleaseEvent(QKeyEvent* e) {
-    if (onKeyReleased) host_.keyInput(eventTime(e), [&] { onKeyReleased(e); });
+    if (e->isAutoRepeat()) return;
+    const Qt::KeyboardModifiers modifiers = e->modifiers() | pressedWith_.take(e->key());
+    if (onKeyReleased) host_.keyInput(eventTime(e), [&] { onKeyReleased(e->key(), modifiers); });
 }

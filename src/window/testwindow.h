@@ -5,6 +5,7 @@
 #include "eventclock.h"
 #include "host/mulbase.h"
 
+#include <QHash>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -22,8 +23,11 @@ public:
     void present(bool windowed);
     MulBase& host() { return host_; }
 
-    // Keys are handled on release; the operator-key handling is plugged in here.
-    std::function<void(QKeyEvent*)> onKeyReleased;
+    // Keys are handled on release; the operator-key handling is plugged in here. The
+    // modifiers are those held when the key went down or when it came up: a keyboard switch
+    // or remote keyboard that sends a chord quickly lets Ctrl go before the key itself.
+    // Auto-repeated releases are not passed on.
+    std::function<void(int key, Qt::KeyboardModifiers modifiers)> onKeyReleased;
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -34,6 +38,7 @@ protected:
     void mousePressEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
     void mouseMoveEvent(QMouseEvent*) override;
+    void keyPressEvent(QKeyEvent*) override;
     void keyReleaseEvent(QKeyEvent*) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -50,4 +55,6 @@ private:
     std::optional<EventClock> eventClock_;
     // The time of the last key pressed in an edit box: the moment its text changed.
     std::optional<qint64> lastEditKeyTime_;
+    // The modifiers each key still down was pressed with.
+    QHash<int, Qt::KeyboardModifiers> pressedWith_;
 };

@@ -51,6 +51,14 @@ void VideoPlayback::stop() {
     player_->stop();
 }
 
+void VideoPlayback::setHeld(bool held) {
+    if (done_) return;
+    if (held)
+        player_->pause();
+    else
+        player_->play();
+}
+
 QString VideoPlayback::errorText() const { return player_->errorString(); }
 
 void VideoPlayback::finish() {

@@ -26,6 +26,7 @@ public:
     void start();
     bool isOpen() const override { return open_; }
     void stop() override;
+    void setHeld(bool held) override;
     // The player's last error text, empty when none.
     QString errorText() const;
     QVideoWidget* videoWidget() const { return video_; }

@@ -154,6 +154,58 @@ TEST(QtScheduler, ReportsHowLateItsTimersFired) {
 }
 
 // Steps and tasks take all time from the scheduler: no timers, clocks or sleeps of their own.
+// A hold: nothing fires or runs while it lasts, the battery's clock stands still, and each
+// timer then fires as long after the resume as it had left at the hold; the wall clock counts on.
+TEST(VirtualScheduler, AHoldStopsTimersPostsAndTheClock) {
+    VirtualScheduler s;
+    QStringList order;
+    s.start(300, [&] { order << QStringLiteral("once@%1").arg(s.nowMs()); }, false);
+    s.start(200, [&] { order << QStringLiteral("tick@%1").arg(s.nowMs()); }, true);
+    s.advance(100);
+    s.hold();
+    s.post([&] { order << QStringLiteral("posted@%1").arg(s.nowMs()); });
+    s.hold();  // holds nest
+    s.advance(5000);
+    s.resume();
+    s.advance(1000);
+    EXPECT_TRUE(order.isEmpty()) << order.join(' ').toStdString();
+    EXPECT_EQ(s.nowMs(), 100);
+    EXPECT_EQ(s.heldUs(), 6000 * 1000);
+    s.resume();
+    EXPECT_FALSE(s.held());
+    s.advance(400);
+    EXPECT_EQ(order, QStringList({"posted@100", "tick@200", "once@300", "tick@400"}));
+    EXPECT_EQ(s.wallClock(), QDateTime(QDate(2026, 1, 5), QTime(9, 0, 6, 500)));
+}
+
+TEST(QtScheduler, AHoldStopsTimersAndTheClockUntilTheResume) {
+    QtScheduler s;
+    QElapsedTimer real;
+    real.start();
+    qint64 firedReal = -1, firedClock = -1, postedReal = -1;
+    s.start(200, [&] {
+        firedReal = real.elapsed();
+        firedClock = s.nowMs();
+    }, false);
+    QEventLoop loop;
+    QTimer::singleShot(50, [&] {
+        s.hold();
+        s.post([&] { postedReal = real.elapsed(); });
+    });
+    QTimer::singleShot(450, [&] { s.resume(); });
+    QTimer::singleShot(900, &loop, &QEventLoop::quit);
+    loop.exec();
+    // Held from 50 to 450 ms: the 200 ms timer fires 400 ms late on the real clock, on time on
+    // the battery's, and the call posted during the hold runs at the resume.
+    EXPECT_GE(firedReal, 600);
+    EXPECT_LT(firedReal, 800);
+    EXPECT_GE(firedClock, 200);
+    EXPECT_LT(firedClock, 300);
+    EXPECT_GE(postedReal, 450);
+    EXPECT_LT(postedReal, 600);
+    EXPECT_GE(s.heldUs(), 390 * 1000);
+}
+
 TEST(TimeSources, StepCodeUsesOnlyTheScheduler) {
     const QRegularExpression forbidden(QStringLiteral(
         R"(\bQTimer\b|QDateTime::currentDateTime|QTime::currentTime|std::chrono::\w+::now|\bsleep\s*\(|usleep|QThread::\w*sleep)"));

@@ -83,7 +83,9 @@ TEST_F(DebriefTest, SavingTheUnsavedSessionWritesDebriefingAndPackageThenStartsT
     EXPECT_EQ(dialogs().shown(),
               (QStringList{"form: TIniForm",
                            "message: Test results for \"AB 12-1\" haven't been saved, yet. Do you want to save them now?",
-                           "form: TFinalFrm", "form: TIniForm"}));
+                           "form: TFinalFrm", "notice: The session is saved in the package\n" + dataPath("packages/AB 12-1.pmb"),
+                           "form: TIniForm"}))
+        << "the debriefing ends with the package's path on screen";
     const QString packagePath = dataPath("packages/AB 12-1.pmb");
     EXPECT_EQ(QString::fromUtf8(readFile(dataPath("debrief.txt"))),
               "SavedAs\t\"" + packagePath + "\"\nComments\t\"a quiet room\"\nOperatorID\tOP1\nTestsRestarted\t2\n"
@@ -118,7 +120,8 @@ TEST_F(DebriefTest, AMissingReasonKeepsTheFormOpen) {
     answerFinal({{"reason0", "Hardware Issue"}});  // the ID typed before stays in the form
     ASSERT_TRUE(host().Debrief());
     EXPECT_EQ(dialogs().shown().mid(1),
-              (QStringList{"form: TFinalFrm", "message: Please select a reason for reseting the test.", "form: TFinalFrm"}));
+              (QStringList{"form: TFinalFrm", "message: Please select a reason for restarting the test \"Entry 5\".",
+                           "form: TFinalFrm", "notice: The session is saved in the package\n" + dataPath("packages/S7-1.pmb")}));
     EXPECT_TRUE(readFile(dataPath("debrief.txt")).endsWith("0\t\"Entry 5\"\t\"Hardware Issue\"\n"));
 }
 

@@ -341,4 +341,95 @@ TEST_F(OperatorTest, TheStationsOwnPasswordReplacesTheBuiltInOne) {
     EXPECT_EQ(host().currentFrame(), admin);
 }
 
+// A step with a sound of 1000 ms and a timer of 2000 ms that notes, on the battery's clock and
+// on the wall clock, when each came to its end.
+class TimedStep : public TQFrame {
+public:
+    using TQFrame::TQFrame;
+    void DoRun() override {
+        TQFrame::DoRun();
+        startedMs = host()->scheduler().nowMs();
+        startedAt = host()->scheduler().wallClock();
+        timer = host()->scheduler().start(2000, [this] { note(QStringLiteral("timer")); }, false);
+    }
+    void SoundDone() override { note(QStringLiteral("sound")); }
+    void Stop() override {
+        host()->scheduler().kill(timer);
+        TQFrame::Stop();
+    }
+    void note(const QString& what) {
+        const Scheduler& s = host()->scheduler();
+        ends << QStringLiteral("%1 at %2 (wall %3)").arg(what).arg(s.nowMs() - startedMs).arg(startedAt.msecsTo(s.wallClock()));
+    }
+    qint64 startedMs = 0;
+    QDateTime startedAt;
+    TimerId timer = 0;
+    QStringList ends;
+};
+
+TEST_F(OperatorTest, ThePasswordFormHoldsTheRunningStepsTimersAndSound) {
+    // The operator double-taps 400 ms into the step and takes 5 s over the form. Cancel, a
+    // wrong password: the step's sound and timer end as long after its start as without the
+    // hold, on the battery's clock; on the wall clock 5 s later. OK stops the step instead.
+    struct Case {
+        int result;
+        const char* typed;
+        QStringList ends;
+        bool stopped;
+    };
+    const std::vector<Case> cases{
+        {modal::Cancel, "", {"sound at 1000 (wall 6000)", "timer at 2000 (wall 7000)"}, false},
+        {modal::Ok, "JXQ", {"sound at 1000 (wall 6000)", "timer at 2000 (wall 7000)"}, false},
+        {modal::Ok, "JXD", {}, true},
+    };
+    build(0);
+    writeNarrations({1000});
+    dialogs().whileOpen = [this](const QString&) { advance(5000); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto* step = add<TimedStep>(QStringLiteral("Timed"));
+        step->setProperty("SoundFile", QStringLiteral("n1.wav"));
+        host().resize(QSize(1024, 768));
+        start(step);
+        advance(300);
+        takeLog();
+        answerPassword(c.result, QString::fromLatin1(c.typed));
+        doubleTap();  // two presses 100 ms apart: the form opens 400 ms in
+        EXPECT_EQ(takeLog().filter(QStringLiteral("Held")),
+                  QStringList{QStringLiteral("Held \"Timed\" for 5.000 s (operator's password form)")});
+        advance(10000);
+        EXPECT_EQ(step->ends, c.ends);
+        EXPECT_EQ(host().currentFrame() == admin, c.stopped);
+        EXPECT_FALSE(clock().held());
+        delete step;
+    }
+}
+
+TEST_F(OperatorTest, EndStationAsksToEndTheSessionAndToSaveItBeforeTheProgramEnds) {
+    build(0);
+    openSession();
+    start(running);
+    auto endStation = [this](const QString& typed, std::initializer_list<MessageAnswer> answers) {
+        dialogs().queue({QStringLiteral("TPassForm"), modal::Ok, MessageAnswer::Cancel,
+                         {{QStringLiteral("Password"), typed}, {QStringLiteral("Action"), QStringLiteral("end")}}});
+        for (MessageAnswer a : answers) answerMessage(a);
+        input->hotSpotDoubleClicked();
+    };
+    // A wrong password ends nothing; No to ending the running session neither.
+    endStation(QStringLiteral("ABC"), {});
+    endStation(QStringLiteral("jxd"), {MessageAnswer::No});
+    EXPECT_TRUE(platform().requests.isEmpty());
+    EXPECT_EQ(host().currentFrame(), running);
+
+    // Yes: the session ends (entry 17), the unsaved session is offered for saving (No), and
+    // the program ends after its own question.
+    endStation(QStringLiteral("JXD"), {MessageAnswer::Yes, MessageAnswer::No, MessageAnswer::Yes});
+    const QStringList asked = dialogs().shown().mid(dialogs().shown().size() - 4);
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("form: TPassForm"),
+                                  QStringLiteral("message: Administration was not terminated, yet. Terminate now?"),
+                                  QStringLiteral("message: Test results for \"S7-1\" haven't been saved, yet. Do you want to save them now?"),
+                                  QStringLiteral("message: Exit program now?")}));
+    EXPECT_EQ(platform().requests, QStringList{QStringLiteral("exit 0")});
+}
+
 }  // namespace

@@ -38,7 +38,7 @@ TEST(FinalForm, EveryRestartNeedsAReasonThenTheOperatorsId) {
     d.restarts = {{"Digit Span", "Restroom"}, {"Maze", ""}, {"Tapping", ""}};
     auto p = checkFinal(d);
     ASSERT_TRUE(p);
-    EXPECT_EQ(p->message, "Please select a reason for reseting the test.");
+    EXPECT_EQ(p->message, "Please select a reason for restarting the test \"Maze\"."); // the first without one, by name
     EXPECT_EQ(p->focus, "reason1");
     d.restarts[1].reason = d.restarts[2].reason = "Not a reason";
     ASSERT_TRUE(checkFinal(d));

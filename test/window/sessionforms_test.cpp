@@ -46,7 +46,7 @@ TEST(SessionForms, DebriefingShowsARowPerRestartedTestAndReturnsTheAnswers) {
                                   {"testname1", "Maze"},
                                   {"Height", "204"}};
     whenShown([](QDialog& d) {
-        EXPECT_EQ(d.windowTitle(), "Debrifing");
+        EXPECT_EQ(d.windowTitle(), "Debriefing");
         EXPECT_EQ(child<QLineEdit>(d, "edFileName")->text(), "/data/packages/S7-1.pmb");
         EXPECT_EQ(child<QLabel>(d, "testname1")->text(), "Maze");
         EXPECT_FALSE(child<QComboBox>(d, "reason1")->isHidden());
