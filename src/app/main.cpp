@@ -237,7 +237,7 @@ int runHeadless(const Options& o, std::unique_ptr<ControlForm> form, const FileR
 
 int runWindow(const Options& o, std::unique_ptr<ControlForm> form, const FileResolver& resolver,
               const StationSettings& settings, const QByteArray& resultsKey, const QStringList& notices,
-                const QString& startNotice) {
+              const QString& startNotice) {
     QtScheduler scheduler;
     QtDialogs dialogs;
     QtPlatform platform({settings.powerOffCommand, settings.calibrationCommand});
