@@ -389,6 +389,7 @@ void MulBase::GoToFrame(TQFrameBase* frame, Handler onReturn) {
     reportTiming();
     currentFrame_ = frame;
     Log(QStringLiteral("Go to frame: \"%1\".").arg(frame ? frame->Name() : QString()));
+    if (services_.betweenSteps) services_.betweenSteps();
 }
 
 void MulBase::reportTiming() {
@@ -502,6 +503,7 @@ bool MulBase::Debrief() {
             problem = QStringLiteral("Failed to write to a file: ") + d.packagePath;
         } else {
             Log(QStringLiteral("Package written: \"%1\".").arg(d.packagePath));
+            if (services_.packaged) services_.packaged(d.packagePath, marker);
             QFile::remove(hotPath);
             packagePath_.clear();
             return true;

@@ -2,6 +2,7 @@
 
 #include "results/encodedfilereader.h"
 #include "results/package.h"
+#include "results/sealedpackage.h"
 #include "results/sessionjournal.h"
 
 #include <QDir>
@@ -37,7 +38,10 @@ bool isResultsFile(const QFileInfo& f) {
     return f.isFile() && f.fileName().startsWith(QLatin1String("results"), Qt::CaseInsensitive) &&
            f.fileName().endsWith(QLatin1String(".pmtxt"), Qt::CaseInsensitive);
 }
-bool isPackage(const QFileInfo& f) { return f.isFile() && f.fileName().endsWith(QLatin1String(".pmb"), Qt::CaseInsensitive); }
+bool isPackage(const QFileInfo& f) {
+    return f.isFile() && (f.fileName().endsWith(QLatin1String(".pmb"), Qt::CaseInsensitive) ||
+                          f.fileName().endsWith(QLatin1String(package::SealedSuffix), Qt::CaseInsensitive));
+}
 // A session journal the station kept ("journal-S7-1-20260105-090000.pmj"), or one still open
 // when a station died (".pmj.open").
 bool isJournal(const QFileInfo& f) {
@@ -55,6 +59,10 @@ void identify(const QFileInfo& results, StudySession& s) {
     QFile hot(results.dir().filePath(QStringLiteral("hot.txt")));
     if (tag.isEmpty() && hot.open(QIODevice::ReadOnly))
         parseSubjectAndSession(QString::fromUtf8(hot.read(255)).trimmed(), s.subject, s.session);
+    // On the collection server a session's files lie in the folder named after it ("AB12-2/");
+    // a station's data folder always holds its "ftp.log".
+    else if (tag.isEmpty() && !hot.exists() && !QFileInfo::exists(results.dir().filePath(QStringLiteral("ftp.log"))))
+        parseSubjectAndSession(results.dir().dirName(), s.subject, s.session);
 }
 
 QStringList findSessionFiles(const QStringList& inputs, std::vector<StudyProblem>& skipped) {
@@ -130,7 +138,7 @@ void readResultsFile(const QString& path, const RsaPrivateKey& key, Study& study
 // A package holds a session's encoded results and log beside its debriefing and MP3s; its
 // name ("AB 12-2.pmb") says whose it is.
 void readPackage(const QString& path, const RsaPrivateKey& key, Study& study) {
-    const ErrorOr<std::vector<package::Record>> records = package::read(path);
+    const ErrorOr<std::vector<package::Record>> records = package::readAny(path, &key);
     if (!records) {
         study.skipped.push_back({path, records.error()});
         return;
