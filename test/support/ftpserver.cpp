@@ -110,7 +110,10 @@ void FtpServer::start(const QStringList& args, int port) {
         error_ = QStringLiteral("no free loopback port");
         return;
     }
+    // The server's log goes to a file: a pipe nobody reads while a test runs would fill up
+    // and stop the server in the middle of a busy test.
     process_.setProcessChannelMode(QProcess::MergedChannels);
+    process_.setStandardOutputFile(logFile_.path() + QStringLiteral("/server.log"));
     // Debian's own Python has the module; another python3 on the path may not.
     process_.start(QStringLiteral("/usr/bin/python3"), args);
     if (waitForPort(process_, port)) {
@@ -118,13 +121,13 @@ void FtpServer::start(const QStringList& args, int port) {
         return;
     }
     process_.waitForFinished(100);
-    error_ = QStringLiteral("pyftpdlib did not start: ") + QString::fromLocal8Bit(process_.readAll());
+    error_ = QStringLiteral("pyftpdlib did not start: ") + commandLog();
 }
 
 QString FtpServer::commandLog() {
-    process_.waitForReadyRead(200);
-    log_ += QString::fromLocal8Bit(process_.readAll());
-    return log_;
+    QThread::msleep(200);  // the server writes its last lines
+    QFile log(logFile_.path() + QStringLiteral("/server.log"));
+    return log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll()) : QString();
 }
 
 FtpServer::~FtpServer() {
@@ -219,13 +222,15 @@ TlsFtpServer::TlsFtpServer() {
     }
     conf.close();
     process_.setProcessChannelMode(QProcess::MergedChannels);
+    process_.setStandardOutputFile(d.filePath(QStringLiteral("vsftpd.out")));
     process_.start(vsftpd, {conf.fileName()});
     if (waitForPort(process_, port)) {
         port_ = port;
         return;
     }
     process_.waitForFinished(100);
-    problem_ = QStringLiteral("vsftpd did not start: ") + QString::fromLocal8Bit(process_.readAll());
+    QFile out(d.filePath(QStringLiteral("vsftpd.out")));
+    problem_ = QStringLiteral("vsftpd did not start: ") + QString::fromLocal8Bit(out.open(QIODevice::ReadOnly) ? out.readAll() : QByteArray());
 }
 
 TlsFtpServer::~TlsFtpServer() {

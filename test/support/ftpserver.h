@@ -36,10 +36,10 @@ public:
 private:
     void start(const QStringList& args, int port);
     QTemporaryDir root_;
+    QTemporaryDir logFile_;  // holds the server's log, apart from the folder it serves
     QProcess process_;
     int port_ = 0;
     QString error_;
-    QString log_;
 };
 
 // A listening socket that takes connections and never answers.
