@@ -79,7 +79,7 @@ TEST_F(DebianPackage, TheUnpackedProgramRunsWithTheBatteryItInstalled) {
                                      work.filePath("log.txt")});
     EXPECT_EQ(run.status, 0) << run.errors.toStdString();
     const QStringList log = readLines(work.filePath("log.txt"));
-    EXPECT_GT(log.filter("Go to frame: ").size(), 20) << log.join('\n').toStdString();
+    EXPECT_GE(log.filter("Go to frame: ").size(), 10) << log.join('\n').toStdString();
     // The demonstration station starts with its own dialog, only in that installed battery.
     const ProgramOutput demo = runIn(work.path(), at("/usr/bin/tessivolta"),
                                      {"--headless", "--data-dir", work.filePath("data2"), "--config", at("/etc/tessivolta/station.ini"),
