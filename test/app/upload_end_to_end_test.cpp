@@ -132,3 +132,34 @@ TEST_F(UploadEndToEnd, WithNoServerTheFilesWaitAndGoAtTheNextStartOldestFirst) {
     EXPECT_TRUE(QDir(data("outbox")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
     EXPECT_EQ(QDir(data("sent")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 2);
 }
+
+TEST_F(UploadEndToEnd, AWaitingSessionIsTriedAgainBetweenStepsEveryFewMinutes) {
+    station("127.0.0.1", closedPort());
+    runSession("dialog TIniForm ok edSubject=S7 lbVersion=1\nmessage cancel");
+    // The next run: tried at start; the subject then takes six minutes over one step, and the
+    // queue is tried again as that step gives way to the next (retry_minutes is 5).
+    writeFile(out("input.txt"), "message no\ndialog TIniForm ok edSubject=S8 lbVersion=1\nmessage cancel\n"
+                                "1000 touch 50 75\n61000 touch 50 75\n"
+                                "361000 touch 50 75\n362000 touch 50 75\n");
+    const QString battery = QDir(dir_.path()).filePath("battery");
+    QDir().mkpath(battery);
+    writeFile(battery + "/battery.yaml",
+              "edition: TestSupervised\nTag: 0\ncomponents:\n"
+              "  - name: WelcomeScreen\n    class: TQStart\n    Caption: Welcome\n    ButtonCaption: Start\n    NextFrame: Short\n"
+              "  - name: Short\n    class: TQInfo\n    Caption: One minute\n    ButtonCaption: Next\n    NextFrame: Long\n"
+              "  - name: Long\n    class: TQInfo\n    Caption: Five minutes\n    ButtonCaption: Next\n    NextFrame: TestFinished\n"
+              "  - name: TestFinished\n    class: TQFinish\n    Caption: Thank You!\n    ButtonCaption: Close\n");
+    run(kProgram, {"--headless", "--battery", battery, "--data-dir", data(), "--input", out("input.txt"), "--log", out("log.txt")});
+    const QStringList log = readLines(out("log.txt"));
+    QStringList tries;
+    for (const QString& line : log)
+        if (line.contains("Upload: Upload to S7-1/, try ") || line.contains("Go to frame: "))
+            tries << line.section('\t', 1).section(" (queued", 0, 0) + " at " + line.section(" (", 0, 0);
+    EXPECT_EQ(tries, (QStringList{"Upload: Upload to S7-1/, try 2 at 9h 0m 0s 0ms",
+                                  "Go to frame: \"Short\". at 9h 0m 1s 0ms",
+                                  "Go to frame: \"Long\". at 9h 1m 1s 0ms",
+                                  "Go to frame: \"TestFinished\". at 9h 6m 1s 0ms",
+                                  "Upload: Upload to S7-1/, try 3 at 9h 6m 1s 0ms",
+                                  "Upload: Upload to S7-1/, try 4 at 9h 6m 1s 0ms"}))
+        << tries.join('\n').toStdString();
+}
