@@ -55,9 +55,7 @@ void StationUploads::sessionEnded(MulBase& host, const SessionFiles& files, std:
 
 void StationUploads::packaged(MulBase& host, const QString& packagePath, const QString& marker) {
     const QString owner = marker.isEmpty() ? QFileInfo(packagePath).completeBaseName() : marker;
-    QString sealedName = owner + QLatin1String(package::SealedSuffix);
-    for (QChar& c : sealedName)
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control) c = QLatin1Char('_');
+    const QString sealedName = upload::segmentName(owner + QLatin1String(package::SealedSuffix));
     const ErrorOr<QString> queued = queue_.add(owner, {}, [&](const QDir& entry) -> ErrorOr<QStringList> {
         if (auto sealed = package::sealFile(packagePath, entry.filePath(sealedName), publicKey_); !sealed)
             return ErrorOr<QStringList>::failure(sealed.error());
@@ -90,6 +88,7 @@ void StationUploads::trySend(MulBase& host, bool tellOperator, std::function<voi
     if (busy_) {
         // The queue is being sent now; it goes round once more when that ends.
         again_ = true;
+        againTellsOperator_ = againTellsOperator_ || tellOperator;
         if (done) done();
         return;
     }
@@ -104,7 +103,7 @@ void StationUploads::trySend(MulBase& host, bool tellOperator, std::function<voi
             lastTryMs_ = host.scheduler().nowMs();
             report(host, r, tellOperator);
             if (done) done();
-            if (std::exchange(again_, false)) trySend(host, false);
+            if (std::exchange(again_, false)) trySend(host, std::exchange(againTellsOperator_, false));
         });
 }
 

@@ -43,4 +43,5 @@ private:
     std::optional<qint64> lastTryMs_;
     bool busy_ = false;
     bool again_ = false;
+    bool againTellsOperator_ = false;
 };

@@ -54,15 +54,17 @@ QString numbered(const QString& name, int n) {
     return QStringLiteral("%1 (%2)%3").arg(name.left(dot)).arg(n).arg(name.mid(dot));
 }
 
-// A folder or file name as one path segment the server and libcurl take: no separators, no
-// control characters (a line end would end the FTP command early).
-QString oneSegment(QString name) {
+}  // namespace
+
+QString segmentName(QString name) {
     for (QChar& c : name)
         if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control) c = QLatin1Char('_');
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) name.replace(QLatin1Char('.'), QLatin1Char('_'));
     return name.isEmpty() ? QStringLiteral("_") : name;
 }
 
+namespace {
+constexpr int kMostNumberedNames = 9999;
 }  // namespace
 
 std::optional<Tls> tlsFromSetting(const QString& text) {
@@ -161,7 +163,7 @@ struct Connection::State {
 
 Connection::Connection(const Server& server, const QString& folder) : state_(std::make_unique<State>()) {
     state_->server = server;
-    state_->folder = oneSegment(folder);
+    state_->folder = segmentName(folder);
     if (server.host.isEmpty()) return;
     initialiseCurl();
     CURL* curl = state_->curl = curl_easy_init();
@@ -175,7 +177,6 @@ Connection::Connection(const Server& server, const QString& folder) : state_(std
     curl_easy_setopt(curl, CURLOPT_USE_SSL, useTls);
     if (!server.caFile.isEmpty()) curl_easy_setopt(curl, CURLOPT_CAINFO, QFile::encodeName(server.caFile).constData());
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discard);
-    if (qEnvironmentVariableIsSet("TESSIVOLTA_CURL_VERBOSE")) curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &State::reply);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, state_.get());
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, state_->errors);
@@ -201,7 +202,7 @@ Outcome Connection::put(QIODevice& source, qint64 size, const QString& remoteNam
         return o;
     }
     CURL* curl = s.curl;
-    const QString name = oneSegment(remoteName);
+    const QString name = segmentName(remoteName);
 
     // The first of name, "name (2)" ... that the folder does not hold; a folder that is not
     // there yet holds nothing. Each name is asked for with SIZE, in binary as the transfer.
@@ -218,6 +219,12 @@ Outcome Connection::put(QIODevice& source, qint64 size, const QString& remoteNam
         if (probed != CURLE_OK) {
             s.fill(o, probed);
             o.stored = false;
+            return o;
+        }
+        if (n > kMostNumberedNames) {
+            s.fill(o, CURLE_REMOTE_FILE_EXISTS);
+            o.stored = false;
+            o.detail = QStringLiteral("the folder holds %1 and %2 numbered copies of it").arg(name).arg(kMostNumberedNames - 1);
             return o;
         }
         target = numbered(name, n);

@@ -47,6 +47,10 @@ struct Server {
 // every space removed.
 QString folderName(const QString& marker);
 
+// A folder or file name as one path segment, on the server and in the queue: separators and
+// control characters (a line end would end an FTP command early) replaced by "_".
+QString segmentName(QString name);
+
 struct Outcome {
     bool connected = false;  // the server answered and accepted the login
     bool stored = false;     // the file is on the server

@@ -48,7 +48,10 @@ bool isJournal(const QFileInfo& f) {
     return f.isFile() && f.fileName().startsWith(QLatin1String("journal-")) &&
            (f.fileName().endsWith(QLatin1String(".pmj")) || f.fileName().endsWith(QLatin1String(".pmj.open")));
 }
-bool isSessionSource(const QFileInfo& f) { return isResultsFile(f) || isPackage(f) || isJournal(f); }
+// The station's upload queue ("outbox/", "sent/") holds copies of what the data folder holds,
+// one folder per upload with its list of files (".files"): those copies are not read again.
+bool isUploadCopy(const QFileInfo& f) { return QFileInfo::exists(f.dir().filePath(QStringLiteral(".files"))); }
+bool isSessionSource(const QFileInfo& f) { return (isResultsFile(f) || isPackage(f) || isJournal(f)) && !isUploadCopy(f); }
 
 // Who a session was: from the file's tag ("results-AB 12-2.pmtxt"), else, for the latest
 // session of a data folder, from its unsaved-results marker "hot.txt".
