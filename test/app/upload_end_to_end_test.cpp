@@ -163,3 +163,18 @@ TEST_F(UploadEndToEnd, AWaitingSessionIsTriedAgainBetweenStepsEveryFewMinutes) {
                                   "Upload: Upload to S7-1/, try 4 at 9h 6m 1s 0ms"}))
         << tries.join('\n').toStdString();
 }
+
+TEST_F(UploadEndToEnd, UploadSettingsThatCannotBeUsedStopTheStationWithTheReason) {
+    struct Case {
+        const char* lines;
+        const char* reason;
+    };
+    for (const Case& c : {Case{"tls=maybe", "upload/tls is \"maybe\": it takes required, try or off"},
+                          Case{"ca_file=/nonexistent/clinic-ca.pem", "upload/ca_file /nonexistent/clinic-ca.pem cannot be read"}}) {
+        SCOPED_TRACE(c.lines);
+        writeFile(data("station.ini"), QStringLiteral("[results]\npublic_key=demo\n[upload]\nhost=127.0.0.1\n%1\n").arg(c.lines).toUtf8());
+        const ProgramOutput r = runToEnd(kProgram, {"--headless", "--battery", kBattery, "--data-dir", data(), "--run-for", "1"});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(r.errors.contains(c.reason)) << r.errors.toStdString();
+    }
+}
