@@ -19,7 +19,7 @@ PACKAGES=(
 
 # Only tests need these: an FTP server with TLS (its system service is never started: see
 # setup_test_packages) and the Debian package's checker.
-TEST_PACKAGES=(vsftpd lintian)
+TEST_PACKAGES=(vsftpd lintian dpkg-dev file)
 
 # Only the sanitizer build of ./do check needs clang (its libFuzzer comes with compiler-rt).
 CHECK_PACKAGES=(clang libclang-rt-14-dev)
