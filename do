@@ -17,8 +17,9 @@ PACKAGES=(
   qt6-charts-dev qt6-svg-dev libqt6opengl6-dev
 )
 
-# Only tests need these: an FTP server with TLS (its system service is never started: see
-# setup_test_packages) and the Debian package's checker.
+# Only tests and ./do package need these: an FTP server with TLS (its system service is never
+# started: see setup_test_packages), the Debian package's checker, and what CPack uses to
+# find the libraries the package depends on.
 TEST_PACKAGES=(vsftpd lintian dpkg-dev file)
 
 # Only the sanitizer build of ./do check needs clang (its libFuzzer comes with compiler-rt).
