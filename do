@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Tessivolta's one entry point: ./do setup | build | run [args] | test [ctest args] | bench
-#                               | check [MINUTES]
+#                               | check [MINUTES] | package
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
@@ -16,6 +16,11 @@ PACKAGES=(
   sox espeak-ng ffmpeg openssl xdotool libxtst-dev fonts-dejavu-core fonts-liberation2
   qt6-charts-dev qt6-svg-dev libqt6opengl6-dev qt6-webengine-dev
 )
+
+# Only tests and ./do package need these: an FTP server with TLS (its system service is never
+# started: see setup_test_packages), the Debian package's checker, and what CPack uses to
+# find the libraries the package depends on.
+TEST_PACKAGES=(vsftpd lintian dpkg-dev file)
 
 # Only the sanitizer build of ./do check needs clang (its libFuzzer comes with compiler-rt).
 CHECK_PACKAGES=(clang libclang-rt-14-dev)
@@ -39,6 +44,28 @@ setup_packages() {
   $sudo apt-get -o DPkg::Lock::Timeout=300 update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=300 install -y -qq \
     --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# Installs the test-only packages without letting a system service start: vsftpd is started
+# by the tests themselves, from a configuration of their own.
+setup_test_packages() {
+  local missing=() p
+  for p in "${TEST_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo="" policy=/usr/sbin/policy-rc.d made=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  if [ ! -e "$policy" ]; then
+    printf '#!/bin/sh\n# ./do: no service starts while test packages are installed\nexit 101\n' | $sudo tee "$policy" >/dev/null
+    $sudo chmod 755 "$policy"
+    made=1
+  fi
+  log "installing (test only, services not started): ${missing[*]}"
+  $sudo apt-get -o DPkg::Lock::Timeout=300 update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=300 install -y -qq \
+    --no-install-recommends "${missing[@]}" >/dev/null || log "could not install ${missing[*]}: the tests that need them are skipped"
+  if [ -n "$made" ]; then $sudo rm -f "$policy"; fi
 }
 
 setup_content() {
@@ -94,6 +121,7 @@ stop_daemons() {
 
 cmd_test() {
   cmd_setup
+  setup_test_packages
   cmd_build
   trap stop_daemons EXIT
   start_audio
@@ -101,6 +129,24 @@ cmd_test() {
   export TESSIVOLTA_DISPLAY=$DISPLAY
   export QT_QPA_PLATFORM=offscreen
   (cd "$BUILD" && ctest --output-on-failure -j "$JOBS" --timeout 300 "$@")
+}
+
+# The Debian package of the station in build/packages/, checked by lintian (errors fail).
+cmd_package() {
+  cmd_setup
+  setup_test_packages
+  cmd_build
+  rm -f "$BUILD"/packages/tessivolta_*.deb
+  (cd "$BUILD" && cpack -G DEB --config CPackConfig.cmake >/dev/null)
+  local deb
+  deb=$(ls "$BUILD"/packages/tessivolta_*.deb)
+  if command -v lintian >/dev/null; then
+    log "lintian $deb"
+    lintian --fail-on error "$deb" || { log "lintian found errors"; return 1; }
+  else
+    log "lintian is not installed: the package was not checked"
+  fi
+  log "package: $deb ($(du -h "$deb" | cut -f1))"
 }
 
 cmd_run() {
@@ -191,5 +237,6 @@ case "${1:-}" in
   test) shift; cmd_test "$@" ;;
   bench) shift; cmd_bench "$@" ;;
   check) shift; cmd_check "$@" ;;
-  *) echo "usage: ./do setup | build | run [options] | test [ctest options] | bench | check [MINUTES]" >&2; exit 2 ;;
+  package) shift; cmd_package "$@" ;;
+  *) echo "usage: ./do setup | build | run [options] | test [ctest options] | bench | check [MINUTES] | package" >&2; exit 2 ;;
 esac

@@ -1,19 +1,24 @@
-// tessivolta-tool unpack: lists the records of a session package and, with --out, writes
-// each one into a folder under its own name. A package cut short gives its whole records,
-// names the one that is cut and exits with status 3.
+// tessivolta-tool unpack: lists the records of a session package, plain or sealed (--key
+// opens a sealed one), and, with --out, writes each one into a folder under its own name.
+// A plain package cut short gives its whole records, names the one that is cut and exits
+// with status 3.
 
 #include "results/atomicfile.h"
 #include "results/package.h"
+#include "results/sealedpackage.h"
 #include "subcommand.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <optional>
 
 int runUnpack(const QStringList& args) {
-    QString packagePath, outDir;
+    QString packagePath, outDir, keyPath;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--out") && i + 1 < args.size()) {
             outDir = args[++i];
+        } else if (args[i] == QLatin1String("--key") && i + 1 < args.size()) {
+            keyPath = args[++i];
         } else if (packagePath.isEmpty() && !args[i].startsWith(QLatin1String("--"))) {
             packagePath = args[i];
         } else {
@@ -25,7 +30,16 @@ int runUnpack(const QStringList& args) {
         err() << "unpack: which package?\n";
         return 2;
     }
-    const ErrorOr<package::Contents> contents = package::readAsFarAsItGoes(packagePath);
+    std::optional<RsaPrivateKey> key;
+    if (!keyPath.isEmpty()) {
+        ErrorOr<RsaPrivateKey> loaded = RsaPrivateKey::fromPemFile(keyPath);
+        if (!loaded) {
+            err() << "unpack: " << loaded.error() << "\n";
+            return 1;
+        }
+        key.emplace(std::move(loaded).value());
+    }
+    const ErrorOr<package::Contents> contents = package::readAny(packagePath, key ? &*key : nullptr);
     if (!contents) {
         err() << "unpack: " << contents.error() << "\n";
         return 1;

@@ -11,6 +11,7 @@
 #include "host/stationsettings.h"
 #include "options.h"
 #include "questionnaireview.h"
+#include "stationuploads.h"
 #include "engine/infoscreens.h"
 #include "results/resultskey.h"
 #include "results/package.h"
@@ -88,25 +89,13 @@ void reportAtStart(MulBase& host, const QStringList& notices, bool headless) {
     }
 }
 
-upload::Server uploadServer(const StationSettings& settings) {
-    upload::Server server;
-    server.host = settings.uploadHost;
-    server.port = settings.uploadPort;
-    if (!settings.uploadUser.isEmpty()) server.user = settings.uploadUser;
-    if (!settings.uploadPassword.isEmpty()) server.password = settings.uploadPassword;
-    return server;
-}
-
-// What the upload leaves for the session log and the operator, on the interface thread.
-void reportUpload(MulBase& host, const upload::Report& report) {
-    for (const QString& line : report.logLines) host.Log(QStringLiteral("Upload: ") + line);
-    for (const QString& text : report.operatorMessages)
-        host.dialogs().message(text, QString(), MessageIcon::None, MessageButtons::Ok);
-}
-
+// The battery beside the program (a build), or where the package installs it next to the
+// program's folder (/usr/bin -> /usr/share/tessivolta/battery), else "battery" here.
 QString defaultBatteryDir() {
-    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("battery"));
-    if (QFileInfo(beside).isDir()) return beside;
+    const QDir programDir(QCoreApplication::applicationDirPath());
+    for (const QString& candidate : {programDir.filePath(QStringLiteral("battery")),
+                                     programDir.filePath(QStringLiteral("../share/tessivolta/battery"))})
+        if (QFileInfo(candidate).isDir()) return QDir::cleanPath(candidate);
     return QStringLiteral("battery");
 }
 
@@ -152,8 +141,8 @@ std::unique_ptr<ControlServer> startControlLink(MulBase& host, const StationSett
 
 // The battery's steps hold timers of the run's scheduler: they go before it does.
 int runHeadless(const Options& o, std::unique_ptr<ControlForm> form, const FileResolver& resolver,
-                const StationSettings& settings, const QByteArray& resultsKey, const QStringList& notices,
-                const QString& startNotice) {
+                const StationSettings& settings, const QByteArray& resultsKey, const upload::Server& server,
+                const QStringList& notices, const QString& startNotice) {
     HeadlessRun::Options ho;
     ho.size = o.size;
     ho.dataDir = o.dataDir;
@@ -170,10 +159,14 @@ int runHeadless(const Options& o, std::unique_ptr<ControlForm> form, const FileR
     ho.realTime = o.realTime;
     ho.keepWaiting = [&link] { return link && link->isListening(); };
     ho.packageFolder = settings.packageFolder;
-    // Virtual time stands still while the upload runs, so it runs right here.
-    ho.transmit = [server = uploadServer(settings), dataDir = o.dataDir](MulBase& host, const SessionFiles& files) {
-        reportUpload(host, upload::transmit(server, host.sessionMarker(), upload::filesOf(files), dataDir));
-    };
+    // Virtual time stands still while an upload runs, so it runs right here.
+    StationUploads uploads(server, o.dataDir, resultsKey, settings.uploadRetryMinutes,
+                           [](std::function<upload::Report()> work, std::function<void(const upload::Report&)> done) {
+                               done(work());
+                           });
+    ho.transmit = [&uploads](MulBase& host, const SessionFiles& files) { uploads.sessionEnded(host, files); };
+    ho.packaged = [&uploads](MulBase& host, const QString& path, const QString& marker) { uploads.packaged(host, path, marker); };
+    ho.betweenSteps = [&uploads](MulBase& host) { uploads.betweenSteps(host); };
 
     InputScript script;
     if (!o.inputFile.isEmpty()) {
@@ -207,6 +200,7 @@ int runHeadless(const Options& o, std::unique_ptr<ControlForm> form, const FileR
     run.host().onHotSpotDoubleClick = [&operatorInput] { operatorInput.hotSpotDoubleClicked(); };
     if (!startNotice.isEmpty()) run.host().Log(startNotice);
     link = startControlLink(run.host(), settings, packageMaker(o.dataDir), o);
+    if (!form->demonstrationMode()) uploads.atStart(run.host());
     const HeadlessRun::Outcome outcome = run.run(form.get());
     link.reset();
     const QString lastStep = run.host().currentFrame() ? run.host().currentFrame()->Name() : QString();
@@ -236,8 +230,8 @@ int runHeadless(const Options& o, std::unique_ptr<ControlForm> form, const FileR
 }
 
 int runWindow(const Options& o, std::unique_ptr<ControlForm> form, const FileResolver& resolver,
-              const StationSettings& settings, const QByteArray& resultsKey, const QStringList& notices,
-              const QString& startNotice) {
+              const StationSettings& settings, const QByteArray& resultsKey, const upload::Server& server,
+              const QStringList& notices, const QString& startNotice) {
     QtScheduler scheduler;
     QtDialogs dialogs;
     QtPlatform platform({settings.powerOffCommand, settings.calibrationCommand});
@@ -256,21 +250,28 @@ int runWindow(const Options& o, std::unique_ptr<ControlForm> form, const FileRes
     TWaitWindow waitWindow;
     BackgroundJobs uploads;
     MulBase* hostPtr = nullptr;
-    s.transmit = [&, server = uploadServer(settings)](const SessionFiles& session) {
-        auto report = std::make_shared<upload::Report>();
+    // Uploads run on worker threads below the interface thread's priority.
+    StationUploads stationUploads(server, o.dataDir, resultsKey, settings.uploadRetryMinutes,
+                                  [&uploads](std::function<upload::Report()> work, std::function<void(const upload::Report&)> done) {
+                                      auto report = std::make_shared<upload::Report>();
+                                      uploads.start(
+                                          [report, work = std::move(work)] {
+                                              lowerThreadPriority();
+                                              *report = work();
+                                          },
+                                          [report, done = std::move(done)] { done(*report); });
+                                  });
+    s.transmit = [&](const SessionFiles& session) {
         waitWindow.setText(QStringLiteral("Transmitting results..."));
         waitWindow.show();
         waitWindow.raise();
-        uploads.start(
-            [report, server, marker = hostPtr->sessionMarker(), files = upload::filesOf(session), dataDir = o.dataDir] {
-                *report = upload::transmit(server, marker, files, dataDir);
-            },
-            [&, report] {
-                waitWindow.hide();
-                waitWindow.setText(QStringLiteral("Compressing sound files..."));
-                reportUpload(*hostPtr, *report);
-            });
+        stationUploads.sessionEnded(*hostPtr, session, [&] {
+            waitWindow.hide();
+            waitWindow.setText(QStringLiteral("Compressing sound files..."));
+        });
     };
+    s.packaged = [&](const QString& path, const QString& marker) { stationUploads.packaged(*hostPtr, path, marker); };
+    s.betweenSteps = [&] { stationUploads.betweenSteps(*hostPtr); };
     s.pack = [&](const QString& packagePath) {
         ErrorOr<void> packed;
         runBehindWaitWindow(waitWindow, QStringLiteral("Compressing sound files..."),
@@ -309,6 +310,7 @@ int runWindow(const Options& o, std::unique_ptr<ControlForm> form, const FileRes
                              runBehindWaitWindow(waitWindow, QStringLiteral("Compressing sound files..."), std::move(work));
                          }),
                          o);
+    if (!form->demonstrationMode()) stationUploads.atStart(host);
     QString priorityNote;
     InterfacePriority::raise(priorityNote);
     host.Log(priorityNote);
@@ -416,11 +418,18 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QByteArray key = resultsKey ? resultsKey.value() : QByteArray();
+    const ErrorOr<upload::Server> server =
+        StationUploads::serverFromSettings(settings.uploadHost, settings.uploadPort, settings.uploadUser,
+                                           settings.uploadPassword, settings.uploadTls, settings.uploadCaFile);
+    if (!server) {
+        complain(server.error());
+        return 2;
+    }
     const FileResolver resolver(o.dataDir, o.batteryDir);
     // An unattended edition keeps nothing of its subjects in the data folder.
     QStringList notices{form->demonstrationMode() ? QString() : privacy::dataFolderNotice(o.dataDir),
                         settings.exposureNotice(config)};
     notices.removeAll(QString());
-    return o.headless ? runHeadless(o, std::move(form), resolver, settings, key, notices, startNotice)
-                      : runWindow(o, std::move(form), resolver, settings, key, notices, startNotice);
+    return o.headless ? runHeadless(o, std::move(form), resolver, settings, key, server.value(), notices, startNotice)
+                      : runWindow(o, std::move(form), resolver, settings, key, server.value(), notices, startNotice);
 }

@@ -24,6 +24,9 @@ HeadlessRun::HeadlessRun(Options options, std::function<std::unique_ptr<Media>(S
     s.dataDir = options_.dataDir;
     s.packageFolder = options_.packageFolder;
     if (options_.transmit) s.transmit = [this](const SessionFiles& files) { options_.transmit(*host_, files); };
+    if (options_.packaged)
+        s.packaged = [this](const QString& path, const QString& marker) { options_.packaged(*host_, path, marker); };
+    if (options_.betweenSteps) s.betweenSteps = [this] { options_.betweenSteps(*host_); };
     host_ = std::make_unique<MulBase>(s);
     host_->resize(options_.size);
     if (options_.randomSubject) random_.seed(*options_.randomSubject);

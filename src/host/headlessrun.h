@@ -39,6 +39,9 @@ public:
         // Sends a supervised session's encoded files on as it ends; null: no upload.
         std::function<void(MulBase&, const SessionFiles&)> transmit;
         QString packageFolder;  // empty: "packages" in the data folder
+        // Told of each package the debriefing wrote; called as each step is entered.
+        std::function<void(MulBase&, const QString& packagePath, const QString& marker)> packaged;
+        std::function<void(MulBase&)> betweenSteps;
     };
     // Stalled: the battery went round steps that take no time, and time could not move on.
     enum class Outcome { Ended, TimeUp, Waiting, Stalled };

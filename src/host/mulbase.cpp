@@ -391,6 +391,7 @@ void MulBase::GoToFrame(TQFrameBase* frame, Handler onReturn) {
     reportTiming();
     currentFrame_ = frame;
     Log(QStringLiteral("Go to frame: \"%1\".").arg(frame ? frame->Name() : QString()));
+    if (services_.betweenSteps) services_.betweenSteps();
 }
 
 void MulBase::reportTiming() {
@@ -512,6 +513,7 @@ bool MulBase::Debrief() {
         } else {
             Log(QStringLiteral("Package written: \"%1\".").arg(d.packagePath));
             sessionFolder_.markSaved();
+            if (services_.packaged) services_.packaged(d.packagePath, marker);
             packagePath_.clear();
             services_.dialogs->notice(QStringLiteral("The session is saved in the package\n%1").arg(d.packagePath),
                                       QStringLiteral("Debriefing"));

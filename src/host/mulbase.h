@@ -55,6 +55,11 @@ public:
         // Writes the package of the data folder's session files to the path given: the real
         // window does it on a worker thread behind the wait window; null: right here.
         std::function<ErrorOr<void>(const QString& packagePath)> pack;
+        // Told of each package the debriefing wrote, with the marker of its session.
+        std::function<void(const QString& packagePath, const QString& marker)> packaged;
+        // Called as each step is entered: the moment between steps, when background work
+        // (a queued upload) may start.
+        std::function<void()> betweenSteps;
     };
 
     explicit MulBase(Services services, QObject* parent = nullptr);

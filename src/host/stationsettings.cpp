@@ -20,6 +20,9 @@ StationSettings StationSettings::load(const QString& file, QString& error) {
     s.uploadPort = ini.value(QStringLiteral("upload/port"), s.uploadPort).toInt();
     s.uploadUser = ini.value(QStringLiteral("upload/user"), s.uploadUser).toString();
     s.uploadPassword = ini.value(QStringLiteral("upload/password"), s.uploadPassword).toString();
+    s.uploadTls = ini.value(QStringLiteral("upload/tls"), s.uploadTls).toString();
+    s.uploadCaFile = ini.value(QStringLiteral("upload/ca_file"), s.uploadCaFile).toString();
+    s.uploadRetryMinutes = ini.value(QStringLiteral("upload/retry_minutes"), s.uploadRetryMinutes).toInt();
     s.publicKey = ini.value(QStringLiteral("results/public_key"), s.publicKey).toString();
     s.operatorPassword = ini.value(QStringLiteral("operator/password"), s.operatorPassword).toString();
     s.controlListen = ini.value(QStringLiteral("control/listen"), s.controlListen).toBool();

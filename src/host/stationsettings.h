@@ -11,6 +11,9 @@ struct StationSettings {
     int uploadPort = 21;
     QString uploadUser;
     QString uploadPassword;
+    QString uploadTls = QStringLiteral("try");  // required | try | off
+    QString uploadCaFile;                        // empty: the system's certificate authorities
+    int uploadRetryMinutes = 5;                  // between tries of a queued upload
     QString publicKey;  // empty: none; "demo": the demonstration key (tests and demonstrations only)
     QString operatorPassword = QStringLiteral("JXD");
     bool controlListen = false;

@@ -43,6 +43,20 @@ ErrorOr<void> AtomicFileWriter::open(const QString& path, mode_t newFileMode) {
     return {};
 }
 
+ErrorOr<void> AtomicFileWriter::writeAt(qint64 offset, QByteArrayView data) {
+    if (fd_ < 0) return ErrorOr<void>::failure(QStringLiteral("Cannot write file \"%1\": it is not open").arg(path_));
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t written = ::pwrite(fd_, data.data() + done, size_t(data.size() - done), off_t(offset + done));
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return fail(QStringLiteral("write"));
+        }
+        done += written;
+    }
+    return {};
+}
+
 ErrorOr<void> AtomicFileWriter::write(QByteArrayView data) {
     if (fd_ < 0) return ErrorOr<void>::failure(QStringLiteral("Cannot write file \"%1\": it is not open").arg(path_));
     const char* next = data.data();

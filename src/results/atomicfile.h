@@ -26,6 +26,8 @@ public:
 
     ErrorOr<void> open(const QString& path, mode_t newFileMode = DefaultMode);
     ErrorOr<void> write(QByteArrayView data);
+    // Writes `data` over what was written at `offset` (a header known only at the end).
+    ErrorOr<void> writeAt(qint64 offset, QByteArrayView data);
     // Flush, sync, close and rename over the target; the writer is closed either way.
     ErrorOr<void> commit();
     // Remove the temporary file and leave the target as it was.

@@ -46,7 +46,10 @@ ErrorOr<void> encodeMp3(const QString& wavPath, const QString& mp3Path) {
     lame_set_mode(lame.get(), MONO);  // two channels are mixed down
     lame_set_VBR(lame.get(), vbr_off);
     lame_set_brate(lame.get(), kBitrateKbps);
-    lame_set_bWriteVbrTag(lame.get(), 0);
+    // The first frame is an information frame: once the encoder is done it holds the
+    // encoder's delay and padding, so that players and decoders give the recording's own
+    // length, not the encoder's whole frames.
+    lame_set_bWriteVbrTag(lame.get(), 1);
     if (lame_init_params(lame.get()) < 0)
         return ErrorOr<void>::failure(QStringLiteral("%1: the MP3 encoder does not take a sample rate of %2 Hz").arg(wavPath).arg(info.samplerate));
 
@@ -69,5 +72,8 @@ ErrorOr<void> encodeMp3(const QString& wavPath, const QString& mp3Path) {
     const int n = lame_encode_flush(lame.get(), mp3.data(), int(mp3.size()));
     if (n < 0) return ErrorOr<void>::failure(QStringLiteral("%1: the MP3 encoder failed (%2)").arg(wavPath).arg(n));
     if (auto w = out.write(QByteArrayView(reinterpret_cast<const char*>(mp3.data()), n)); !w) return w;
+    const size_t tag = lame_get_lametag_frame(lame.get(), mp3.data(), mp3.size());
+    if (tag > 0 && tag <= mp3.size())
+        if (auto w = out.writeAt(0, QByteArrayView(reinterpret_cast<const char*>(mp3.data()), qsizetype(tag))); !w) return w;
     return out.commit();
 }

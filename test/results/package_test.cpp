@@ -180,3 +180,17 @@ TEST_F(PackageTest, ReadingACutOrDamagedPackageFails) {
     writeFile(out("huge.pmb"), huge);
     EXPECT_FALSE(package::read(out("huge.pmb")).ok());
 }
+
+TEST_F(PackageTest, AnMp3LastsAsLongAsItsRecordingToWithinOneFrame) {
+    writeTextFiles();
+    // 1.071 s is no whole number of MP3 frames (26 ms at both rates): the encoder's last,
+    // partial frame and its padding both show in the length.
+    for (int rate : {22050, 44100}) {
+        SCOPED_TRACE(rate);
+        writeTone(data("rec1.wav"), 1071, 1, rate);
+        const std::vector<package::Record> records = packAndRead(out("S7-1.pmb"));
+        ASSERT_EQ(records.size(), 4u);
+        const Decoded rec1 = decodeMp3(records[3].data, out("rec1.mp3"));
+        EXPECT_NEAR(rec1.seconds, 1.071, 0.026);
+    }
+}

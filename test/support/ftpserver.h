@@ -15,6 +15,13 @@ public:
 
     enum class Mode { Writable, ReadOnly };
     explicit FtpServer(Mode mode = Mode::Writable);
+    // A writable server that answers `when` ("greeting": the connection; or a command such
+    // as "STOR") with the reply `reply` ("452 Insufficient storage.") and nothing else.
+    struct Refusal {
+        QString when;
+        QString reply;
+    };
+    explicit FtpServer(const Refusal& refusal);
     ~FtpServer();
 
     // False (with the reason in error()) if the server did not come up.
@@ -27,11 +34,12 @@ public:
     QString commandLog();
 
 private:
+    void start(const QStringList& args, int port);
     QTemporaryDir root_;
+    QTemporaryDir logFile_;  // holds the server's log, apart from the folder it serves
     QProcess process_;
     int port_ = 0;
     QString error_;
-    QString log_;
 };
 
 // A listening socket that takes connections and never answers.
@@ -48,3 +56,29 @@ private:
 
 // A loopback port with nothing listening on it.
 int closedPort();
+
+// A real FTP-over-TLS server on loopback: vsftpd from a configuration of its own, run as
+// the user who starts it (its system service is never involved), anonymous logins only and
+// only over TLS (control and data connections), serving a temporary folder. Its
+// certificate, for 127.0.0.1, is signed by a certificate authority made for the test; a
+// second authority that signed nothing stands for a wrong one.
+class TlsFtpServer {
+public:
+    static constexpr char User[] = "anonymous";
+    static constexpr char Password[] = "station@tessivolta.invalid";
+
+    TlsFtpServer();
+    ~TlsFtpServer();
+    // Empty when the server runs; otherwise why not (vsftpd not installed: skip).
+    const QString& problem() const { return problem_; }
+    int port() const { return port_; }
+    QString root() const;
+    QString caFile() const;       // the authority that signed the server's certificate
+    QString wrongCaFile() const;  // one that did not
+
+private:
+    QTemporaryDir dir_;
+    QProcess process_;
+    int port_ = 0;
+    QString problem_;
+};

@@ -4,6 +4,7 @@
 #include "runs.h"
 
 #include "results/package.h"
+#include "results/sealedpackage.h"
 #include "results/sessionjournal.h"
 
 #include <QCryptographicHash>
@@ -45,14 +46,20 @@ bool isResultsFile(const QFileInfo& f) {
     return f.isFile() && f.fileName().startsWith(QLatin1String("results"), Qt::CaseInsensitive) &&
            f.fileName().endsWith(QLatin1String(".pmtxt"), Qt::CaseInsensitive);
 }
-bool isPackage(const QFileInfo& f) { return f.isFile() && f.fileName().endsWith(QLatin1String(".pmb"), Qt::CaseInsensitive); }
+bool isPackage(const QFileInfo& f) {
+    return f.isFile() && (f.fileName().endsWith(QLatin1String(".pmb"), Qt::CaseInsensitive) ||
+                          f.fileName().endsWith(QLatin1String(package::SealedSuffix), Qt::CaseInsensitive));
+}
 // A session journal the station kept ("journal-S7-1-20260105-090000.pmj"), or one still open
 // when a station died (".pmj.open").
 bool isJournal(const QFileInfo& f) {
     return f.isFile() && f.fileName().startsWith(QLatin1String("journal-")) &&
            (f.fileName().endsWith(QLatin1String(".pmj")) || f.fileName().endsWith(QLatin1String(".pmj.open")));
 }
-bool isSessionSource(const QFileInfo& f) { return isResultsFile(f) || isPackage(f) || isJournal(f); }
+// The station's upload queue ("outbox/", "sent/") holds copies of what the data folder holds,
+// one folder per upload with its list of files (".files"): those copies are not read again.
+bool isUploadCopy(const QFileInfo& f) { return QFileInfo::exists(f.dir().filePath(QStringLiteral(".files"))); }
+bool isSessionSource(const QFileInfo& f) { return (isResultsFile(f) || isPackage(f) || isJournal(f)) && !isUploadCopy(f); }
 
 // A station's data folder keeps files of its own beside the results; an upload folder
 // holds the two encoded files only.
@@ -194,7 +201,7 @@ void readResultsFile(const QString& path, const RsaPrivateKey& key, FileReading&
 // A package holds a session's encoded results and log beside its debriefing and MP3s; its
 // name ("AB 12-2.pmb") says whose it is. A package cut short gives its whole records.
 void readPackage(const QString& path, const RsaPrivateKey& key, FileReading& r) {
-    const ErrorOr<package::Contents> contents = package::readAsFarAsItGoes(path);
+    const ErrorOr<package::Contents> contents = package::readAny(path, &key);
     if (!contents) return r.problems.push_back({path, contents.error()});
     const package::Contents& c = contents.value();
     auto record = [&](const char* name) -> const package::Record* {
