@@ -15,6 +15,7 @@
 #include "results/sessionforms.h"
 #include "controls/handpicture.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QDir>
@@ -1144,7 +1145,10 @@ void MulBase::glideStep() {
         return;
     }
     if (d2 >= 100) {
-        const double steps = std::sqrt(double(d2)) / (model_.size.width() / 60);
+        // Never fewer than one step: on a window wider than 600 pixels a tick is longer than
+        // the 10 pixels the hand snaps from, and a shorter remaining distance would otherwise
+        // be overshot, back and forth for ever.
+        const double steps = std::max(1.0, std::sqrt(double(d2)) / (model_.size.width() / 60));
         dx = int(std::trunc(dx / steps + 0.5));
         dy = int(std::trunc(dy / steps + 0.5));
     }

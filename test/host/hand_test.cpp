@@ -51,6 +51,16 @@ TEST_F(Hand, ATargetAlreadyReachedFinishesAtTheFirstTick) {
     EXPECT_EQ(log().last(), QStringLiteral("MoveHandFinished Execute"));
 }
 
+TEST_F(Hand, OnAWideWindowTheLastStretchShorterThanATickIsLandedNotOvershot) {
+    host().resize(QSize(1920, 1080));  // 32 pixels a tick
+    host().ShowHand(50, 50);
+    const QPoint start = at();
+    host().MoveHand(51, 50, done());  // 19 pixels on
+    advance(1000);
+    EXPECT_EQ(doneAt, QList<qint64>{50});  // one move, then the arriving tick
+    EXPECT_EQ(at(), start + QPoint(19, 0));
+}
+
 TEST_F(Hand, HideDuringAGlideStopsItForGood) {
     host().ShowHand(0, 0);
     host().MoveHand(90, 90, done());

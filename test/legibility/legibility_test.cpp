@@ -76,9 +76,17 @@ TEST_P(Legibility, EveryScreenIsLegibleAtEveryWindowSize) {
     const QString edition = QString::fromLatin1(GetParam());
     QMap<QString, Row> table;  // by step, control and kind
     QStringList violations;
+    QStringList walks;
     for (const QSize size : kWindowSizes) {
         const Walk walk = walkEdition(QStringLiteral(TESSIVOLTA_SOURCE_DIR "/battery"), edition, size);
         ASSERT_TRUE(walk.problem.isEmpty()) << walk.problem.toStdString();
+        walks << QStringLiteral("%1 at %2x%3: %4 steps reachable, %5 entered, %6 distinct screens looked at\n")
+                     .arg(edition)
+                     .arg(size.width())
+                     .arg(size.height())
+                     .arg(walk.reachable.size())
+                     .arg(walk.entered.size())
+                     .arg(walk.screens.size());
         QStringList missed;
         for (const QString& step : walk.reachable)
             if (!walk.entered.contains(step)) missed << step;
@@ -120,6 +128,7 @@ TEST_P(Legibility, EveryScreenIsLegibleAtEveryWindowSize) {
     }
     QString out;
     QTextStream s(&out);
+    for (const QString& line : walks) s << line;
     s << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8\n")
              .arg(QStringLiteral("edition"), -21)
              .arg(QStringLiteral("step"), -22)

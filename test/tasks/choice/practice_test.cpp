@@ -69,12 +69,12 @@ TEST_F(ChoicePractice, TheTimeLimitRunsOnThroughTheFeedbackAndOnlyBeeps) {
     writeSilentWav(dataPath(QStringLiteral("beep.wav")), 100);
     start(makePractice({QStringLiteral(";bread;glot"), QStringLiteral(";plin;chair")}, {QStringLiteral("1"), QStringLiteral("2")}, 2000));
     advance(1500);
-    tapOption(1);   // feedback runs until 2.5 s, past the item's 2 s limit
-    advance(499);
+    tapOption(1);   // feedback runs until 2.5 s, past the item's 2 s limit (the finger lifts at 1.55 s)
+    advance(449);
     EXPECT_EQ(beeps(), 0);
     advance(1);     // 2 s: the limit runs out under the feedback
     EXPECT_EQ(beeps(), 1);
-    advance(500);
+    advance(550);
     // The answer stands: no time-out is recorded and no message follows.
     EXPECT_EQ(resultsOf(QStringLiteral("SpotTheWordPrac")), QStringList({"Response 1=1", "ResponseTime 1=1500"}));
     // The second item has its own full 2 s: it times out at 4.5 s and, with none allowed, ends the practice.
