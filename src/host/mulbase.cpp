@@ -15,7 +15,6 @@
 #include "results/sessionforms.h"
 #include "controls/handpicture.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include <QDir>
@@ -1145,12 +1144,17 @@ void MulBase::glideStep() {
         return;
     }
     if (d2 >= 100) {
-        // Never fewer than one step: on a window wider than 600 pixels a tick is longer than
-        // the 10 pixels the hand snaps from, and a shorter remaining distance would otherwise
-        // be overshot, back and forth for ever.
-        const double steps = std::max(1.0, std::sqrt(double(d2)) / (model_.size.width() / 60));
-        dx = int(std::trunc(dx / steps + 0.5));
-        dy = int(std::trunc(dy / steps + 0.5));
+        const double steps = std::sqrt(double(d2)) / (model_.size.width() / 60);
+        const int sx = int(std::trunc(dx / steps + 0.5));
+        const int sy = int(std::trunc(dy / steps + 0.5));
+        // Near the target a tick can overshoot it. On a window wider than 1200 pixels a tick
+        // is more than twice the 10 pixels the hand snaps from, and an overshoot could leave
+        // it no closer, back and forth for ever: such a step lands on the target instead.
+        const qint64 left2 = qint64(dx - sx) * (dx - sx) + qint64(dy - sy) * (dy - sy);
+        if (left2 < d2) {
+            dx = sx;
+            dy = sy;
+        }
     }
     model_.sprite.Move(s.x() + dx, s.y() + dy, 0);
 }
