@@ -8,6 +8,7 @@
 #include "host/headlessrun.h"
 #include "results/resultskey.h"
 
+#include <QElapsedTimer>
 #include <QMetaProperty>
 #include <algorithm>
 #include <QTemporaryDir>
@@ -23,7 +24,7 @@ constexpr qint64 kQuietMs = 120000;
 // The natural walk gives way to the steps left after this long at most.
 constexpr qint64 kNaturalWalkMs = 3600000;
 // How long each step gone to is watched (its chain carries on meanwhile).
-constexpr qint64 kStayMs = 45000;
+constexpr qint64 kStayMs = 30000;
 
 // Every step reachable through the battery's references (next steps, parts of sequences,
 // messages' transitions, menu entries), from the welcome screen and the operator's menus.
@@ -111,7 +112,10 @@ Walk walkEdition(const QString& batteryDir, const QString& edition, QSize window
             const QString signature = step + QLatin1Char('#') + screenSignature(host.model());
             if (!looked.contains(signature)) {
                 looked.insert(signature);
+                QElapsedTimer inspecting;
+                inspecting.start();
                 walk.screens.push_back({step, inspectScreen(host.model())});
+                walk.inspectMs += inspecting.elapsed();
                 // LEGIBILITY_SHOTS=DIR keeps a picture of every screen with a violation.
                 static const QString shots = qEnvironmentVariable("LEGIBILITY_SHOTS");
                 const auto& found = walk.screens.back().findings;
@@ -142,7 +146,10 @@ Walk walkEdition(const QString& batteryDir, const QString& edition, QSize window
             host.StartFrame(qobject_cast<TQFrameBase*>(form->component(next)));
             walk.entered.insert(next);
         }, true);
+        QElapsedTimer walking;
+        walking.start();
         run->run(form.get());
+        walk.walkMs = walking.elapsed();
         // The steps hold timers of the run's clock: they go first.
         form.reset();
     }

@@ -25,6 +25,7 @@ struct Walk {
     QStringList reachable;  // the steps the edition can reach from its welcome screen or its menus
     QSet<QString> entered;  // the steps the walk entered
     QString problem;        // a load error, empty when the edition loaded
+    qint64 walkMs = 0, inspectMs = 0;  // real time the walk took, and its looking at screens
 };
 
 Walk walkEdition(const QString& batteryDir, const QString& edition, QSize windowSize);

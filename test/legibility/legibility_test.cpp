@@ -80,13 +80,15 @@ TEST_P(Legibility, EveryScreenIsLegibleAtEveryWindowSize) {
     for (const QSize size : kWindowSizes) {
         const Walk walk = walkEdition(QStringLiteral(TESSIVOLTA_SOURCE_DIR "/battery"), edition, size);
         ASSERT_TRUE(walk.problem.isEmpty()) << walk.problem.toStdString();
-        walks << QStringLiteral("%1 at %2x%3: %4 steps reachable, %5 entered, %6 distinct screens looked at\n")
+        walks << QStringLiteral("%1 at %2x%3: %4 steps reachable, %5 entered, %6 distinct screens looked at (%7 ms, %8 of them looking)\n")
                      .arg(edition)
                      .arg(size.width())
                      .arg(size.height())
                      .arg(walk.reachable.size())
                      .arg(walk.entered.size())
-                     .arg(walk.screens.size());
+                     .arg(walk.screens.size())
+                     .arg(walk.walkMs)
+                     .arg(walk.inspectMs);
         QStringList missed;
         for (const QString& step : walk.reachable)
             if (!walk.entered.contains(step)) missed << step;

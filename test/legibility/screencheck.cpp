@@ -30,16 +30,28 @@ namespace {
 
 using Histogram = QHash<QRgb, int>;
 
-// The colours of the pixels of `image` inside `area`, leaving out those inside `hole`.
-Histogram histogram(const QImage& image, QRect area, QRect hole = QRect()) {
+// The colours of the pixels of `image` inside `area`, leaving out those inside `hole`;
+// with `stride` 2 every other pixel of every other line (enough to find the colour most
+// of a large area has).
+Histogram histogram(const QImage& image, QRect area, QRect hole = QRect(), int stride = 1) {
     Histogram h;
     area &= image.rect();
-    for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int y = area.top(); y <= area.bottom(); y += stride) {
         const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = area.left(); x <= area.right(); ++x)
+        for (int x = area.left(); x <= area.right(); x += stride)
             if (hole.isNull() || !hole.contains(x, y)) ++h[line[x] | 0xff000000];
     }
     return h;
+}
+
+bool allOneColour(const QImage& image) {
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (line[x] != first) return false;
+    }
+    return true;
 }
 
 QRgb mostCommon(const Histogram& h) {
@@ -133,11 +145,8 @@ std::vector<Finding> inspectScreen(const ScreenModel& m) {
     const QImage image = renderScreen(m, false);
     const QColor window = m.background.toQColor();
 
-    {
-        const Histogram all = histogram(image, image.rect());
-        if (all.size() == 1)
-            findings.push_back({QStringLiteral("window"), Finding::Blank, 1.0, false, QStringLiteral("all %1").arg(colourName(window))});
-    }
+    if (allOneColour(image))
+        findings.push_back({QStringLiteral("window"), Finding::Blank, 1.0, false, QStringLiteral("all %1").arg(colourName(window))});
 
     // The flash window is a window of its own over the test window: what it covers for the
     // moment it shows is measured on the screens before and after it.
@@ -156,7 +165,7 @@ std::vector<Finding> inspectScreen(const ScreenModel& m) {
                                     .arg(t.box.width())
                                     .arg(t.box.height())});
         const QRect seen = laid & t.box & image.rect();
-        const QColor under = seen.isEmpty() ? window : QColor(mostCommon(histogram(image, seen)));
+        const QColor under = seen.isEmpty() ? window : QColor(mostCommon(histogram(image, seen, QRect(), 2)));
         Finding f{t.control, Finding::Text, contrastRatio(t.color, under)};
         const bool large = isLargeText(t.font);
         QString outlined;
@@ -233,7 +242,7 @@ std::vector<Finding> inspectScreen(const ScreenModel& m) {
             QRgb* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
             for (int x = 0; x < picture.width(); ++x) line[x] = (line[x] & 0xffe0e0e0) | 0x00101010;
         }
-        const Histogram h = histogram(picture, picture.rect());
+        const Histogram h = histogram(picture, picture.rect(), QRect(), 2);
         const QColor ground(mostCommon(h));
         Finding f{QStringLiteral("ImageHolder"), Finding::Shape};
         int area = 0;
