@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QRect>
+#include <QtGlobal>
 
 class QPainter;
 
@@ -44,6 +45,13 @@ public:
 
     // Draws the control with its top-left corner at the painter's origin.
     virtual void paint(QPainter& painter) const = 0;
+    // The same, with its text sized for a window `textScale` times the battery's own size (the
+    // window's text grows with the window, as the controls do).
+    void paintScaled(QPainter& painter, double textScale) const {
+        textScale_ = textScale;
+        paint(painter);
+        textScale_ = 1.0;
+    }
 
 Q_SIGNALS:
     // The control's pixels are out of date; the window redraws it. Controls that redraw a part
@@ -53,9 +61,13 @@ Q_SIGNALS:
 
 protected:
     void invalidate() { Q_EMIT changed(); }
+    // How much larger than the battery's own size text is drawn now.
+    double textScale() const { return textScale_; }
+    int scaledTextPixels(int pixels) const { return qMax(1, int(pixels * textScale_ + 0.5)); }
 
 private:
     QRect bounds_;
     bool visible_ = true;
     bool enabled_ = true;
+    mutable double textScale_ = 1.0;
 };

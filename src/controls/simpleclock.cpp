@@ -2,6 +2,7 @@
 
 #include "gdicanvas.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <cmath>
 
@@ -34,10 +35,15 @@ void TSimpleClock::setPosition(int v) {
     invalidate();
 }
 
+int TSimpleClock::diameter(double textScale) const {
+    // 32 pixels on each side are left for caption and arrow, more where the text is larger.
+    return qMin(width(), height()) - qMax(64, int(64 * textScale + 0.5));
+}
+
 QRect TSimpleClock::dialRect() const {
     const int w = width();
     const int h = height();
-    const int d = qMin(w, h) - 64;
+    const int d = diameter(textScale());
     // The three-pixel outline reaches one pixel beyond the dial box on every side.
     return QRect(QPoint((w - d) / 2 - 1, (h - d) / 2 - 1), QPoint((w + d) / 2, (h + d) / 2));
 }
@@ -45,7 +51,7 @@ QRect TSimpleClock::dialRect() const {
 void TSimpleClock::drawDial(GdiCanvas& canvas) const {
     const int w = width();
     const int h = height();
-    const int d = qMin(w, h) - 64;
+    const int d = diameter(textScale());
     const int left = (w - d) / 2;
     const int top = (h - d) / 2;
     const int right = (w + d) / 2;
@@ -83,29 +89,45 @@ void TSimpleClock::paintDial(QPainter& painter) const {
     drawDial(canvas);
 }
 
+Font TSimpleClock::captionFont(double textScale) const {
+    // The clock takes the window's font, black and in Arial.
+    Font font = font_;
+    font.name = QStringLiteral("Arial");
+    font.color = colors::Black;
+    font.height = qMax(1, int(font_.pixelHeight() * textScale + 0.5));
+    return font;
+}
+
+QRect TSimpleClock::captionRect(double textScale) const {
+    const QFontMetrics metrics(captionFont(textScale).toQFont());
+    const int w = width();
+    const int h = height();
+    const int d = diameter(textScale);
+    const double a = max_ * kTurn;
+    // The caption sits just outside the rim at the end of the silver sector.
+    const int th = metrics.height();
+    const int tw = metrics.horizontalAdvance(caption_);
+    const int m = 15;
+    return QRect(truncRound((w - tw) / 2 + std::sin(a) * ((d + tw) / 2 + m)),
+                 truncRound((h - th) / 2 - std::cos(a) * ((d + th) / 2 + m)), tw, th);
+}
+
 void TSimpleClock::paint(QPainter& painter) const {
     GdiCanvas canvas(painter);
     drawDial(canvas);
 
     const int w = width();
     const int h = height();
-    const int d = qMin(w, h) - 64;
+    const int d = diameter(textScale());
     const double a = max_ * kTurn;
 
-    canvas.setFont(font_);
-    canvas.setFontColor(colors::Black);
-    canvas.setFontName(QStringLiteral("Arial"));
+    canvas.setFont(captionFont(textScale()));
     canvas.pen.visible = true;
     canvas.pen.width = 1;
     canvas.pen.color = colors::Red;
     canvas.brush.visible = false;
-
-    // The caption sits just outside the rim at the end of the silver sector.
-    const int th = canvas.textHeight(caption_);
-    const int tw = canvas.textWidth(caption_);
-    const int m = 15;
-    canvas.textOut(truncRound((w - tw) / 2 + std::sin(a) * ((d + tw) / 2 + m)),
-                   truncRound((h - th) / 2 - std::cos(a) * ((d + th) / 2 + m)), caption_);
+    const QRect caption = captionRect(textScale());
+    canvas.textOut(caption.left(), caption.top(), caption_);
 
     // The arrow points inward at the rim.
     const double r1 = d / 2.0 + 2;

@@ -7,6 +7,7 @@
 
 #include "engine/font.h"
 
+#include <QRect>
 #include <QString>
 
 class GdiCanvas;
@@ -32,6 +33,11 @@ public:
     // diameter is the shorter side less 64 pixels, which leave room for caption and arrow.
     QRect dialRect() const;
 
+    // Where the caption is drawn, in control coordinates, with text `textScale` times the
+    // battery's size.
+    QRect captionRect(double textScale = 1.0) const;
+    Font captionFont(double textScale = 1.0) const;
+
     void paint(QPainter& painter) const override;
     // Draws the dial alone, over a painted clock.
     void paintDial(QPainter& painter) const;
@@ -41,6 +47,7 @@ Q_SIGNALS:
     void dialChanged();
 
 private:
+    int diameter(double textScale) const;
     void drawDial(GdiCanvas& canvas) const;
 
     QString caption_;

@@ -35,22 +35,17 @@ void TTappingSpot::click() { OnClick(this); }
 
 void TTappingSpot::dblClick() { OnDblClick(this); }
 
-void TTappingSpot::paint(QPainter& painter) const {
+QRect TTappingSpot::discRect() const {
     const int w = width();
     const int h = height();
     // The disc fills the largest centred square.
-    int left, top, right, bottom;
-    if (h < w) {
-        left = (w - h) / 2;
-        top = 0;
-        right = (w + h) / 2;
-        bottom = h - 1;
-    } else {
-        left = 0;
-        top = (h - w) / 2;
-        right = w - 1;
-        bottom = (w + h) / 2;
-    }
+    if (h < w) return QRect(QPoint((w - h) / 2, 0), QPoint((w + h) / 2, h - 1));
+    return QRect(QPoint(0, (h - w) / 2), QPoint(w - 1, (w + h) / 2));
+}
+
+void TTappingSpot::paint(QPainter& painter) const {
+    const QRect disc = discRect();
+    const int left = disc.left(), top = disc.top(), right = disc.right(), bottom = disc.bottom();
     GdiCanvas canvas(painter);
     canvas.pen.visible = false;
     canvas.brush.color = color_;

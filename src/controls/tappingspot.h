@@ -4,6 +4,8 @@
 
 #include "paintedcontrol.h"
 
+#include <QRect>
+
 #include "engine/color.h"
 #include "engine/handler.h"
 
@@ -28,6 +30,8 @@ public:
     // Where the last press, release or move landed.
     QPoint lastMousePoint() const { return lastMouse_; }
 
+    // The disc's box (left, top, right, bottom as the ellipse takes them), in control coordinates.
+    QRect discRect() const;
     void paint(QPainter& painter) const override;
 
     Handler OnMouseDown;

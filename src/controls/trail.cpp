@@ -82,7 +82,9 @@ void TTrail::mouseDown(QPoint local) {
 
 void TTrail::paint(QPainter& painter) const {
     GdiCanvas canvas(painter);
-    canvas.setFont(font_);
+    Font font = font_;
+    font.height = scaledTextPixels(font_.pixelHeight());
+    canvas.setFont(font);
     canvas.pen.width = boundary_;
     canvas.pen.color = colors::Black;
     for (int i = 0; i < circles_.size(); ++i) {

@@ -1123,8 +1123,16 @@ void MulBase::glideStep() {
     }
     if (d2 >= 100) {
         const double steps = std::sqrt(double(d2)) / (model_.size.width() / 60);
-        dx = int(std::trunc(dx / steps + 0.5));
-        dy = int(std::trunc(dy / steps + 0.5));
+        const int sx = int(std::trunc(dx / steps + 0.5));
+        const int sy = int(std::trunc(dy / steps + 0.5));
+        // Near the target a tick can overshoot it. On a window wider than 1200 pixels a tick
+        // is more than twice the 10 pixels the hand snaps from, and an overshoot could leave
+        // it no closer, back and forth for ever: such a step lands on the target instead.
+        const qint64 left2 = qint64(dx - sx) * (dx - sx) + qint64(dy - sy) * (dy - sy);
+        if (left2 < d2) {
+            dx = sx;
+            dy = sy;
+        }
     }
     model_.sprite.Move(s.x() + dx, s.y() + dy, 0);
 }

@@ -135,6 +135,9 @@ struct ScreenModel {
     std::array<PaintedControl*, 11> paintedControls() {
         return {&trail, &progressBar, &clock, &maze, &trafficLights, &matrix, &redSpot, &greenSpot, &yellowSpot, &blueSpot, &purpleSpot};
     }
+    std::array<const PaintedControl*, 11> paintedControls() const {
+        return {&trail, &progressBar, &clock, &maze, &trafficLights, &matrix, &redSpot, &greenSpot, &yellowSpot, &blueSpot, &purpleSpot};
+    }
 
     QRect hotSpot() const {
         return QRect(size.width() - kHotSpotSize.width(), size.height() - kHotSpotSize.height(),

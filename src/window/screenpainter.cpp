@@ -1,7 +1,10 @@
 #include "screenpainter.h"
 
-#include <QFont>
+#include <QFontMetrics>
 #include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -9,10 +12,19 @@ const QColor kFaceColor(240, 240, 240);
 const QColor kShadow(160, 160, 160);
 const QColor kDarkShadow(105, 105, 105);
 const QColor kLight(255, 255, 255);
+// The caption of a button that takes no press: greyed as a disabled button is, yet dark
+// enough on the button's face to be read (the demonstrations show their answers on such
+// buttons).
+const QColor kDisabledText = kDarkShadow;
 
-QFont arialBold(int pixelHeight) {
-    QFont f(QStringLiteral("Arial"));
-    f.setBold(true);
+// The test window's text sizes are those of its 1024 by 768 design.
+constexpr double kReferenceWidth = 1024, kReferenceHeight = 768;
+
+int scaled(int pixels, double scale) { return qMax(1, int(pixels * scale + 0.5)); }
+
+QFont face(const QString& name, int pixelHeight, bool bold) {
+    QFont f(name);
+    f.setBold(bold);
     f.setPixelSize(qMax(1, pixelHeight));
     return f;
 }
@@ -38,31 +50,121 @@ void raisedFrame(QPainter& p, const QRect& r) {
     p.drawLine(r.topRight() + QPoint(-1, 1), r.bottomRight() + QPoint(-1, -1));
 }
 
-void paintButton(QPainter& p, const ButtonItem& b) {
+// ---- each control's text: one description, used to draw it and to check it ---------------
+
+ScreenText instructionText(const ScreenModel& m, double s) {
+    return {QStringLiteral("Memo1"), m.instruction.bounds, Qt::AlignCenter | Qt::TextWordWrap,
+            face(QStringLiteral("MS Sans Serif"), scaled(19, s), true), Qt::black, m.instruction.caption};
+}
+
+ScreenText memoText(const ScreenModel& m, double s) {
+    return {QStringLiteral("Memo2"), m.memo.bounds.adjusted(4, 2, -4, -2), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+            face(QStringLiteral("MS Sans Serif"), scaled(19, s), false), Qt::black, m.memo.caption};
+}
+
+QRect glyphRect(const ButtonItem& b) {
+    const QRect inner = b.bounds.adjusted(4, 4, -4, -4);
+    const QSize g = b.glyph.size().boundedTo(inner.size());
+    return QRect(inner.left(), inner.top() + (inner.height() - g.height()) / 2, g.width(), g.height());
+}
+
+ScreenText buttonText(const ButtonItem& b, int index, double s) {
+    QRect inner = b.bounds.adjusted(4, 4, -4, -4);
+    if (!b.glyph.isNull()) inner.setLeft(glyphRect(b).right() + 4);
+    // The size is in points of a 96-dpi screen.
+    const int pixels = (b.fontSize * 96 + 36) / 72;
+    return {QStringLiteral("Button%1").arg(index + 1), inner, Qt::AlignCenter | Qt::TextWordWrap,
+            face(QStringLiteral("MS Sans Serif"), scaled(pixels, s), true), b.enabled ? b.fontColor.toQColor() : kDisabledText,
+            b.caption};
+}
+
+// An edge for a shape or letters of `colour` where the window's colour swallows it: dark on
+// a light window, light on a dark one; invalid where the colour stands out by itself.
+QColor edgeIfUnseen(QColor colour, QColor window) {
+    if (contrastRatio(colour, window) >= kShapeContrast) return QColor();
+    return contrastRatio(kDarkShadow, window) >= kShapeContrast ? kDarkShadow : kLight;
+}
+
+// A digit's size already follows its box (two thirds of its height). Its colour can be the
+// stimulus itself (the word interference test's ink): letters the window swallows get an
+// outline, and keep their colour.
+ScreenText digitText(const DigitItem& d, int index, QColor window) {
+    ScreenText t{QStringLiteral("DigitMemo%1").arg(index), d.bounds, Qt::AlignCenter, face(QStringLiteral("Arial"), d.fontHeight, true),
+                 d.fontColor.toQColor(), d.caption};
+    t.outline = edgeIfUnseen(t.color, window);
+    return t;
+}
+
+ScreenText fieldLabelText(const FieldItem& f, int index, double s) {
+    return {QStringLiteral("FieldLabel%1").arg(index + 1), f.label.bounds,
+            int(Qt::AlignVCenter | (f.labelCentred ? Qt::AlignHCenter : Qt::AlignLeft)), face(QStringLiteral("Arial"), scaled(16, s), true),
+            Qt::black, f.label.caption};
+}
+
+ScreenText editText(const FieldItem& f, int index, double s) {
+    return {QStringLiteral("Edit%1").arg(index + 1), f.editBounds.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft,
+            face(QStringLiteral("MS Sans Serif"), scaled(16, s), false), Qt::black, f.editText};
+}
+
+ScreenText whiteCardText(const ScreenModel& m, double s) {
+    return {QStringLiteral("WhiteCard"), m.whiteCard.bounds, Qt::AlignCenter, face(QStringLiteral("Arial"), scaled(96, s), true),
+            Qt::black, m.whiteCard.caption};
+}
+
+ScreenText flashText(const ScreenModel& m, double s) {
+    QFont f = m.flash.font.toQFont();
+    f.setPixelSize(scaled(m.flash.font.pixelHeight(), s));
+    return {QStringLiteral("Flash"), flashRect(m).adjusted(12, 12, -12, -12), Qt::AlignCenter | Qt::TextWordWrap, f,
+            m.flash.font.color.toQColor(), m.flash.text};
+}
+
+void drawText(QPainter& p, const ScreenText& t) {
+    if (t.outline.isValid()) {
+        // One line, laid out as drawText lays it: the outline goes under the letters.
+        const QFontMetrics fm(t.font);
+        const QRect laid = fm.boundingRect(t.box, t.flags, t.text);
+        QPainterPath path;
+        path.addText(QPointF(laid.left(), laid.top() + fm.ascent()), t.font, t.text);
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing);
+        p.strokePath(path, QPen(t.outline, std::max(2.0, t.font.pixelSize() / 24.0)));
+        p.restore();
+    }
+    p.setFont(t.font);
+    p.setPen(t.color);
+    p.drawText(t.box, t.flags, t.text);
+}
+
+void paintButton(QPainter& p, const ButtonItem& b, int index, double s) {
     p.fillRect(b.bounds, kFaceColor);
     raisedFrame(p, b.bounds);
-    QRect inner = b.bounds.adjusted(4, 4, -4, -4);
-    if (!b.glyph.isNull()) {
-        const QSize g = b.glyph.size().boundedTo(inner.size());
-        const QRect gr(inner.left(), inner.top() + (inner.height() - g.height()) / 2, g.width(), g.height());
-        p.drawImage(gr, b.glyph);
-        inner.setLeft(gr.right() + 4);
-    }
-    QFont f(QStringLiteral("MS Sans Serif"));
-    f.setPointSize(b.fontSize);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(b.enabled ? b.fontColor.toQColor() : kShadow);
-    p.drawText(inner, Qt::AlignCenter | Qt::TextWordWrap, b.caption);
+    if (!b.glyph.isNull()) p.drawImage(glyphRect(b), b.glyph);
+    drawText(p, buttonText(b, index, s));
+}
+
+// A round spot whose colour the window's own colour swallows (a white or lime target on the
+// button-face window) gets a thin rim, dark on a light window and light on a dark one, so
+// that a subject sees where it is; its colour stays the battery's.
+void rimIfUnseen(QPainter& p, const TTappingSpot& spot, QColor window) {
+    if (!spot.isVisible() || spot.bounds().isEmpty()) return;
+    const QColor rim = edgeIfUnseen(spot.color().toQColor(), window);
+    if (!rim.isValid()) return;
+    const QRect disc = spot.discRect().translated(spot.bounds().topLeft());
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(rim, 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QRectF(disc).adjusted(1, 1, -1, -1));
+    p.restore();
 }
 
 // A painted control draws itself in its own coordinates, clipped to its bounds.
-void paintControl(QPainter& p, const PaintedControl& c) {
+void paintControl(QPainter& p, const PaintedControl& c, double s) {
     if (!c.isVisible() || c.bounds().isEmpty()) return;
     p.save();
     p.translate(c.bounds().topLeft());
     p.setClipRect(QRect(QPoint(0, 0), c.bounds().size()));
-    c.paint(p);
+    c.paintScaled(p, s);
     p.restore();
 }
 
@@ -73,7 +175,53 @@ void installFontSubstitutes() {
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
 }
 
-void paintScreen(QPainter& p, const ScreenModel& m) {
+double relativeLuminance(QColor c) {
+    auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+}
+
+double contrastRatio(QColor a, QColor b) {
+    const double la = relativeLuminance(a), lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+double textScale(QSize window) {
+    if (window.isEmpty()) return 1.0;
+    return std::min(window.width() / kReferenceWidth, window.height() / kReferenceHeight);
+}
+
+QRect flashRect(const ScreenModel& m) {
+    const double s = textScale(m.size);
+    const QSize size(scaled(m.flash.bounds.width(), s), scaled(m.flash.bounds.height(), s));
+    QRect r(QPoint(0, 0), size);
+    r.moveCenter(m.flash.bounds.center());
+    return r;
+}
+
+std::vector<ScreenText> screenTexts(const ScreenModel& m) {
+    const double s = textScale(m.size);
+    std::vector<ScreenText> texts;
+    auto add = [&texts](bool visible, ScreenText t) {
+        if (visible && !t.text.isEmpty()) texts.push_back(std::move(t));
+    };
+    add(m.whiteCard.visible, whiteCardText(m, s));
+    add(m.instruction.visible, instructionText(m, s));
+    add(m.memo.visible, memoText(m, s));
+    for (int i = 0; i < ScreenModel::kDigits; ++i) add(m.digits[i].visible, digitText(m.digits[i], i, m.background.toQColor()));
+    for (int i = 0; i < ScreenModel::kFields; ++i) {
+        add(m.fields[i].label.visible, fieldLabelText(m.fields[i], i, s));
+        add(m.fields[i].editVisible, editText(m.fields[i], i, s));
+    }
+    for (int i = 0; i < ScreenModel::kButtons; ++i) add(m.buttons[i].visible, buttonText(m.buttons[i], i, s));
+    add(m.flash.visible, flashText(m, s));
+    return texts;
+}
+
+void paintScreen(QPainter& p, const ScreenModel& m, bool withHand) {
+    const double s = textScale(m.size);
     p.fillRect(QRect(QPoint(0, 0), m.size), m.background.toQColor());
 
     if (m.image.visible && !m.image.picture.isNull()) {
@@ -83,75 +231,52 @@ void paintScreen(QPainter& p, const ScreenModel& m) {
     }
     if (m.whiteCard.visible) {
         p.fillRect(m.whiteCard.bounds, m.whiteCard.color.toQColor());
-        p.setFont(arialBold(96));
-        p.setPen(Qt::black);
-        p.drawText(m.whiteCard.bounds, Qt::AlignCenter, m.whiteCard.caption);
+        drawText(p, whiteCardText(m, s));
     }
     if (m.instruction.visible) {
         p.fillRect(m.instruction.bounds, Qt::white);
-        QFont f(QStringLiteral("MS Sans Serif"));
-        f.setBold(true);
-        f.setPixelSize(19);
-        p.setFont(f);
-        p.setPen(Qt::black);
-        p.drawText(m.instruction.bounds, Qt::AlignCenter | Qt::TextWordWrap, m.instruction.caption);
+        drawText(p, instructionText(m, s));
     }
     if (m.memoFrameVisible) sunkenFrame(p, m.memoFrame);
     if (m.memo.visible) {
         p.fillRect(m.memo.bounds, Qt::white);
-        QFont f(QStringLiteral("MS Sans Serif"));
-        f.setPixelSize(19);
-        p.setFont(f);
-        p.setPen(Qt::black);
-        p.drawText(m.memo.bounds.adjusted(4, 2, -4, -2), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m.memo.caption);
+        drawText(p, memoText(m, s));
     }
     // Drawn on the window itself: under every control that has a window of its own.
-    for (const PaintedControl* c : m.windowDrawn()) paintControl(p, *c);
-    for (const SpotItem& s : m.spots)
-        if (s.visible) p.fillRect(s.bounds, s.color.toQColor());
-    for (const DigitItem& d : m.digits) {
-        if (!d.visible) continue;
-        p.setFont(arialBold(d.fontHeight));
-        p.setPen(d.fontColor.toQColor());
-        p.drawText(d.bounds, Qt::AlignCenter, d.caption);
-    }
-    for (const FieldItem& f : m.fields) {
-        if (f.label.visible) {
-            p.setFont(arialBold(16));
-            p.setPen(Qt::black);
-            p.drawText(f.label.bounds, Qt::AlignVCenter | (f.labelCentred ? Qt::AlignHCenter : Qt::AlignLeft), f.label.caption);
-        }
+    for (const PaintedControl* c : m.windowDrawn()) paintControl(p, *c, s);
+    for (const SpotItem& spot : m.spots)
+        if (spot.visible) p.fillRect(spot.bounds, spot.color.toQColor());
+    for (int i = 0; i < ScreenModel::kDigits; ++i)
+        if (m.digits[i].visible) drawText(p, digitText(m.digits[i], i, m.background.toQColor()));
+    for (int i = 0; i < ScreenModel::kFields; ++i) {
+        const FieldItem& f = m.fields[i];
+        if (f.label.visible) drawText(p, fieldLabelText(f, i, s));
         if (f.editVisible) {
             p.fillRect(f.editBounds, Qt::white);
             sunkenFrame(p, f.editBounds);
-            QFont ef(QStringLiteral("MS Sans Serif"));
-            ef.setPixelSize(16);
-            p.setFont(ef);
-            p.setPen(Qt::black);
-            p.drawText(f.editBounds.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, f.editText);
+            drawText(p, editText(f, i, s));
         }
     }
-    for (const PaintedControl* c : m.windowed()) paintControl(p, *c);
-    for (const ButtonItem& b : m.buttons)
-        if (b.visible) paintButton(p, b);
+    for (const PaintedControl* c : m.windowed()) paintControl(p, *c, s);
+    for (const TTappingSpot* spot : {&m.redSpot, &m.greenSpot, &m.yellowSpot, &m.blueSpot, &m.purpleSpot})
+        rimIfUnseen(p, *spot, m.background.toQColor());
+    for (int i = 0; i < ScreenModel::kButtons; ++i)
+        if (m.buttons[i].visible) paintButton(p, m.buttons[i], i, s);
 
     if (m.flash.visible) {
-        const QRect r = m.flash.bounds;
+        const QRect r = flashRect(m);
         p.fillRect(r, kFaceColor);
         raisedFrame(p, r);
-        const QRect box = r.adjusted(8, 8, -8, -8);
-        sunkenFrame(p, box);
-        p.setFont(m.flash.font.toQFont());
-        p.setPen(m.flash.font.color.toQColor());
-        p.drawText(box.adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWordWrap, m.flash.text);
+        sunkenFrame(p, r.adjusted(8, 8, -8, -8));
+        drawText(p, flashText(m, s));
     }
     // The demonstration hand lies above everything, the flash window included.
-    m.sprite.paint(p);
+    if (withHand) m.sprite.paint(p);
 }
 
-QImage renderScreen(const ScreenModel& model) {
+QImage renderScreen(const ScreenModel& model, bool withHand) {
     QImage image(model.size, QImage::Format_RGB32);
     QPainter p(&image);
-    paintScreen(p, model);
+    paintScreen(p, model, withHand);
     return image;
 }

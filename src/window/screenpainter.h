@@ -4,12 +4,44 @@
 
 #include "host/screenmodel.h"
 
+#include <QColor>
+#include <QFont>
 #include <QImage>
+#include <vector>
 
 class QPainter;
 
 // Map the battery's face names (Arial, MS Sans Serif) to fonts this station has.
 void installFontSubstitutes();
 
-void paintScreen(QPainter& painter, const ScreenModel& model);
-QImage renderScreen(const ScreenModel& model);
+// The battery's text sizes are those of a 1024 by 768 window; the controls are placed in
+// percent of the window, and their text grows and shrinks with it by this factor (the
+// smaller of the two directions, so text that fits at 1024 by 768 fits everywhere).
+double textScale(QSize window);
+
+// WCAG 2 relative luminance and contrast ratio (1 to 21) of two colours.
+double relativeLuminance(QColor c);
+double contrastRatio(QColor a, QColor b);
+// A shape stands out from what surrounds it at this ratio or more.
+constexpr double kShapeContrast = 3.0;
+
+// One text of the window as it is drawn: the control it belongs to, the box it is laid out
+// in, and how.
+struct ScreenText {
+    QString control;  // "Memo1", "Memo2", "Button1", "DigitMemo0", "FieldLabel1", "Edit1", "WhiteCard", "Flash"
+    QRect box;
+    int flags = 0;  // Qt alignment and word wrap
+    QFont font;
+    QColor color;
+    QString text;
+    // Drawn round the letters when their colour is one the window swallows; invalid: none.
+    QColor outline;
+};
+// The visible, non-empty texts of the window's own controls, bottom to top.
+std::vector<ScreenText> screenTexts(const ScreenModel& model);
+// Where the flash window is drawn: its stored size, grown with the text it holds.
+QRect flashRect(const ScreenModel& model);
+
+// `withHand` false leaves the demonstration hand out (to look at what lies under it).
+void paintScreen(QPainter& painter, const ScreenModel& model, bool withHand = true);
+QImage renderScreen(const ScreenModel& model, bool withHand = true);

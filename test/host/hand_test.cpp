@@ -51,6 +51,18 @@ TEST_F(Hand, ATargetAlreadyReachedFinishesAtTheFirstTick) {
     EXPECT_EQ(log().last(), QStringLiteral("MoveHandFinished Execute"));
 }
 
+TEST_F(Hand, OnAWideWindowAGlideNearItsTargetLandsInsteadOfSwingingForEver) {
+    host().resize(QSize(1920, 1080));  // 32 pixels a tick
+    host().ShowHand(50, 50);
+    const QPoint start = at();
+    host().MoveHand(51, 50, done());  // 19 pixels on
+    advance(1000);
+    // A full tick overshoots to 13 pixels beyond; the next would leave it 19 short again, so
+    // it lands; then the arriving tick.
+    EXPECT_EQ(doneAt, QList<qint64>{75});
+    EXPECT_EQ(at(), start + QPoint(19, 0));
+}
+
 TEST_F(Hand, HideDuringAGlideStopsItForGood) {
     host().ShowHand(0, 0);
     host().MoveHand(90, 90, done());

@@ -5,12 +5,14 @@
 
 #include "window/navigationforms.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -94,6 +96,28 @@ TEST(NavigationForms, AMissingPictureBecomesAButtonWithTheSameChoice) {
     ASSERT_TRUE(demo);
     EXPECT_EQ(demo->text(), QStringLiteral("Demonstration"));
     EXPECT_EQ(choose(QStringLiteral("TQuorvatOnlyForm"), QStringLiteral("DemoImage"), nowhere), 1);
+}
+
+TEST(NavigationForms, TheBackgroundsWordmarkLiesClearOfEveryChoiceAndLabel) {
+    // The wordmark is whatever the background picture draws on its plain ground.
+    const QImage picture = QImage(kStationPictures(QStringLiteral("Pictures\\DialogBackground.jpg"))).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(picture.isNull());
+    for (const char* formClass : {"TIntroductoryForm", "TIntroductoryForm1", "TQuorvatOnlyForm", "TExitForm"}) {
+        std::unique_ptr<NavigationForm> form(NavigationForm::create(QString::fromLatin1(formClass), kStationPictures));
+        ASSERT_TRUE(form);
+        const QImage shown = picture.scaled(form->size());
+        const int ground = qGray(shown.pixel(0, 0));
+        QRect wordmark;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (std::abs(qGray(shown.pixel(x, y)) - ground) > 60) wordmark |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(wordmark.isEmpty()) << formClass;
+        for (QWidget* child : form->findChildren<QWidget*>()) {
+            if (child->objectName() == QLatin1String("Background") || !child->isVisibleTo(form.get())) continue;
+            EXPECT_FALSE(child->geometry().intersects(wordmark))
+                << formClass << ": " << child->objectName().toStdString() << " lies over the wordmark";
+        }
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ void TQChoice::DoRun() {
 
 void TQChoice::NextItem() {
     gate_.close();
+    itemTimer_.kill();
     if (itemIndex_ >= questionData_.size()) {
         WriteResults();
         Finish();
@@ -28,14 +29,18 @@ bool TQChoice::TakeAnswer() {
     return true;
 }
 
+bool TQChoice::TakeAnswerTimeRunningOn() { return gate_.take(); }
+
 void TQChoice::ButtonPressed(QObject* sender) {
     if (!TakeAnswer()) return;
     Record(senderTag(sender) + 1, responseMs());
 }
 
 void TQChoice::TimedOut() {
-    if (!TakeAnswer()) return;
+    itemTimer_.kill();
     host()->PlayFile(QStringLiteral("beep.wav"), std::nullopt, Handler());
+    // Run out after the item's answer was taken: the beep is all.
+    if (!TakeAnswer()) return;
     Record(0, responseMs());
 }
 

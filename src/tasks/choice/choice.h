@@ -36,6 +36,9 @@ protected:
     // Takes the answer the item allows, once: the gate closes and the time limit stops.
     // False when the item takes no answer now.
     bool TakeAnswer();
+    // The same, with the time limit left running: if it runs out before the next item, it
+    // only beeps (a practice's feedback is on screen meanwhile).
+    bool TakeAnswerTimeRunningOn();
     // Writes the item's results (option 0: the time ran out) and goes on to the next item,
     // or, after a time-out, to the time-out message or the abort.
     void Record(int option, qint64 responseMs);

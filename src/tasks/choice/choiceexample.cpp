@@ -17,8 +17,9 @@ int TQChoiceExample::expectedOption(int index) const {
 
 void TQChoiceExample::ButtonPressed(QObject* sender) {
     // The answer is taken, and timed, at the tap: the feedback that follows neither counts
-    // toward the response time nor lets a second tap or the time limit in.
-    if (!TakeAnswer()) return;
+    // toward the response time nor lets a second tap in. The item's time limit runs on
+    // through the feedback; running out then, it beeps and changes nothing.
+    if (!TakeAnswerTimeRunningOn()) return;
     const int option = senderTag(sender) + 1;
     const qint64 ms = responseMs();
     const bool right = option == expectedOption(itemIndex());

@@ -21,6 +21,7 @@ protected:
         p->setOnWrong(qobject_cast<TQFlash*>(form().component(QStringLiteral("Wrong"))));
         return p;
     }
+    int beeps() { return int(log().count(QStringLiteral("PlayFile: \"beep.wav\"."))); }
 };
 
 TEST_F(ChoicePractice, FeedbackFollowsTheKeyAndTheTallyCountsEveryAnswer) {
@@ -64,22 +65,36 @@ TEST_F(ChoicePractice, TapsDuringFeedbackAreNotRecordedForTheNextItem) {
     EXPECT_EQ(host().tally().TallyTrials, 1);
 }
 
-TEST_F(ChoicePractice, TheTimeLimitStopsAtTheAnswerSoNoBeepDuringFeedback) {
+TEST_F(ChoicePractice, TheTimeLimitRunsOnThroughTheFeedbackAndOnlyBeeps) {
     writeSilentWav(dataPath(QStringLiteral("beep.wav")), 100);
     start(makePractice({QStringLiteral(";bread;glot"), QStringLiteral(";plin;chair")}, {QStringLiteral("1"), QStringLiteral("2")}, 2000));
     advance(1500);
-    tapOption(1);   // feedback runs until 2.5 s, past the item's 2 s limit
-    advance(1000);
-    EXPECT_FALSE(log().contains(QStringLiteral("PlayFile: \"beep.wav\".")));
+    tapOption(1);   // feedback runs until 2.5 s, past the item's 2 s limit (the finger lifts at 1.55 s)
+    advance(449);
+    EXPECT_EQ(beeps(), 0);
+    advance(1);     // 2 s: the limit runs out under the feedback
+    EXPECT_EQ(beeps(), 1);
+    advance(550);
+    // The answer stands: no time-out is recorded and no message follows.
     EXPECT_EQ(resultsOf(QStringLiteral("SpotTheWordPrac")), QStringList({"Response 1=1", "ResponseTime 1=1500"}));
     // The second item has its own full 2 s: it times out at 4.5 s and, with none allowed, ends the practice.
     advance(1999 - 50);
     EXPECT_EQ(finishedAt, -1);
     advance(1);
     EXPECT_EQ(finishedAt, 4500);
-    EXPECT_TRUE(log().contains(QStringLiteral("PlayFile: \"beep.wav\".")));
+    EXPECT_EQ(beeps(), 2);
     EXPECT_EQ(resultsOf(QStringLiteral("SpotTheWordPrac")).mid(2), QStringList({"Response 2=N/A", "ResponseTime 2=2000", "Correct=1"}));
     EXPECT_EQ(host().tally().TallyTrials, 1);  // a time-out is no trial
+}
+
+TEST_F(ChoicePractice, APracticeEndedByAnAnswerLeavesNoTimeLimitBehind) {
+    writeSilentWav(dataPath(QStringLiteral("beep.wav")), 100);
+    start(makePractice({QStringLiteral(";bread;glot")}, {QStringLiteral("1")}, 3000));
+    advance(500);
+    tapOption(1);  // the feedback ends at 1.5 s, and with it the practice
+    advance(5000);
+    EXPECT_EQ(finishedAt, 1500);
+    EXPECT_EQ(beeps(), 0);
 }
 
 TEST_F(ChoicePractice, StopDuringFeedbackRecordsNothingMore) {
