@@ -15,6 +15,7 @@
 #include "engine/infoscreens.h"
 #include "results/resultskey.h"
 #include "results/package.h"
+#include "results/mp3encoder.h"
 #include "results/privacy.h"
 #include "results/upload.h"
 #include "window/backgroundwork.h"
