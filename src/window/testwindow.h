@@ -17,6 +17,7 @@ class TMulChoice : public QWidget {
     Q_OBJECT
 public:
     explicit TMulChoice(MulBase& host, QWidget* parent = nullptr);
+    ~TMulChoice() override;
 
     // Shows borderless and full screen, or as a normal window for development.
     void present(bool windowed);
@@ -26,6 +27,7 @@ public:
     std::function<void(QKeyEvent*)> onKeyReleased;
 
 protected:
+    bool event(QEvent* e) override;
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
     void moveEvent(QMoveEvent*) override;
@@ -42,6 +44,9 @@ private:
     // on a clock we can place (X); otherwise none, and the event counts as happening now.
     std::optional<qint64> eventTime(const QInputEvent* e) const;
     void syncFromModel();
+    // The frame drawn last has been handed to the window system: once the display has taken
+    // it, its onset is reported to the host.
+    void frameOnScreen();
     void updateCursor();
 
     MulBase& host_;
@@ -50,4 +55,6 @@ private:
     std::optional<EventClock> eventClock_;
     // The time of the last key pressed in an edit box: the moment its text changed.
     std::optional<qint64> lastEditKeyTime_;
+    // The frame drawn and not yet reported on the screen.
+    std::optional<quint64> unreportedFrame_;
 };
