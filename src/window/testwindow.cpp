@@ -52,10 +52,10 @@ void TMulChoice::frameOnScreen() {
     unreportedFrame_.reset();
     // A round trip to the X server: it answers only after it has carried out every request
     // sent before, the image of this frame among them.
-    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
-        xcb_connection_t* c = x11->connection();
-        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-    }
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+            if (xcb_connection_t* c = x11->connection())
+                std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     host_.stimulusOnsets().frameOnScreen(frame, host_.scheduler().now());
 }
 
