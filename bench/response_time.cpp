@@ -190,6 +190,8 @@ qint64 monotonicUs() {
 
 struct Measured {
     std::vector<double> errorUs, handlerUs, serverUs, oursUs, stampUs;
+    // The onset the window reported for the frame that showed the buttons, after they were set up.
+    std::vector<double> onsetUs;
     int missed = 0;
 };
 
@@ -206,7 +208,9 @@ void measure(bench::Station& station, Presser& presser, RawPressListener& listen
     qint64 shownUs = 0, answeredUs = -1, handledUs = -1;
     TimerId giveUp = 0, pendingStep = 0;
     std::function<void()> next;
+    std::shared_ptr<const StimulusOnset> stimulus;
     auto finishTrial = [&] {
+        if (stimulus && stimulus->onScreenUs) m.onsetUs.push_back(double(*stimulus->onScreenUs - stimulus->shownUs));
         clock.kill(giveUp);
         clock.kill(pendingStep);
         const qint64 sent = presser.sentUs();
@@ -243,6 +247,7 @@ void measure(bench::Station& station, Presser& presser, RawPressListener& listen
         answeredUs = handledUs = -1;
         stamp.lastMs = -1;
         station.showTestScreen(onAnswer);
+        stimulus = station.host().stimulusShown();
         shownUs = clock.now();
         presser.pressAt(shownUs + wantedUs(random));
         giveUp = clock.start(3000, finishTrial, false);
@@ -504,6 +509,8 @@ int main(int argc, char** argv) {
                      machine);
             printRow(QStringLiteral("  X stamp"), load, o.thread, m.stampUs, QStringLiteral("the X event's own stamp"),
                      machine);
+            printRow(QStringLiteral("  onset"), load, o.thread, m.onsetUs,
+                     QStringLiteral("the screen's onset as the window reports it, after it was set up"), machine);
         }
         if (!peerErrors.empty()) {
             const QString machine = peerCheck.text();

@@ -12,12 +12,20 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 class TQFrameBase;
 class Scheduler;
 class Dialogs;
 class Platform;
+
+// A stimulus a step has shown, on the scheduler's clock (µs): the moment the step showed it,
+// and, once the window knows, the moment the frame that shows it reached the screen.
+struct StimulusOnset {
+    qint64 shownUs = 0;
+    std::optional<qint64> onScreenUs;
+};
 
 // Practice performance of the running sub-sequence, kept by the host (see results.h).
 struct AnswerTally {
@@ -108,6 +116,13 @@ public:
     // response is timed from the touch itself, not from when its handler got to run.
     // Outside input handling it is the scheduler's now().
     virtual qint64 inputTime() = 0;
+    // A step calls stimulusShown() as it shows what is to be answered (before or after the
+    // window operations that show it, in the same handler) and later asks onsetOf() when that
+    // reached the screen: the moment the window's next frame was taken by the display. Until
+    // the window knows, and where no window reports its frames (headless), it is the moment
+    // the step showed it.
+    virtual std::shared_ptr<const StimulusOnset> stimulusShown() = 0;
+    virtual qint64 onsetOf(const StimulusOnset& stimulus) = 0;
     // Files a step reads or writes itself (the silent template a recording is reset to, the
     // recording it replaces): where an existing file of a battery name is, or none; and
     // where a new file of that name is written, always inside the data folder.

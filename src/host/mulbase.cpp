@@ -53,6 +53,8 @@ MulBase::MulBase(Services services, QObject* parent)
     resize(model_.size);
     resultsKeyProblem_ = resultsKeyProblem(services_.resultsPublicKey);
     log_.journal = [this](const QString& line) { journalLine(SessionJournal::Kind::Log, line); };
+    connect(this, &MulBase::changed, this, [this] { onsets_.screenChanged(); });
+    onsets_.onOnScreen = [this](qint64 lagUs) { Log(stimulusOnScreenLine(lagUs)); };
 }
 
 MulBase::~MulBase() {
@@ -395,8 +397,9 @@ void MulBase::GoToFrame(TQFrameBase* frame, Handler onReturn) {
 }
 
 void MulBase::reportTiming() {
+    const std::vector<qint64> onsetLags = onsets_.takeLags();
     if (const std::optional<TimingReport> r = services_.scheduler->takeTimingReport())
-        Log(timingCheckLine(currentFrame_ ? currentFrame_->Name() : QStringLiteral("start-up"), *r));
+        Log(timingCheckLine(currentFrame_ ? currentFrame_->Name() : QStringLiteral("start-up"), *r, onsetLags));
 }
 
 void MulBase::FrameFinished() {

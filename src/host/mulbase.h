@@ -16,6 +16,7 @@
 #include "screenmodel.h"
 #include "sessionfolder.h"
 #include "sessionlog.h"
+#include "stimulusonsets.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -146,6 +147,8 @@ public:
     Platform& platform() override { return *services_.platform; }
     AnswerTally& tally() override { return tally_; }
     qint64 inputTime() override;
+    std::shared_ptr<const StimulusOnset> stimulusShown() override { return onsets_.shown(); }
+    qint64 onsetOf(const StimulusOnset& stimulus) override { return onsets_.onsetOf(stimulus); }
     std::optional<QString> existingFile(const QString& name) override;
     QString newFilePath(const QString& name) override;
 
@@ -188,6 +191,8 @@ public:
 
     // ---- what the view and tests read -------------------------------------------------------
     const ScreenModel& model() const { return model_; }
+    // Where the view reports when its frames reached the screen.
+    StimulusOnsets& stimulusOnsets() { return onsets_; }
     SessionLog& sessionLog() { return log_; }
     const std::optional<QStringList>& resultsList() const { return results_; }
     QString resultSection() const { return section_; }
@@ -335,6 +340,7 @@ private:
     // Logs the timing self-check of the step that is ending, where time is real.
     void reportTiming();
     std::optional<qint64> inputTimeUs_;
+    StimulusOnsets onsets_{*services_.scheduler};
 
     // touch monitor
     bool touchMonitor_ = false;

@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <cstdlib>
+#include <xcb/xcb.h>
 
 TMulChoice::TMulChoice(MulBase& host, QWidget* parent) : QWidget(parent), host_(host) {
     setObjectName(QStringLiteral("TMulChoice"));
@@ -31,6 +33,30 @@ TMulChoice::TMulChoice(MulBase& host, QWidget* parent) : QWidget(parent), host_(
     connect(&host_, &MulBase::changed, this, &TMulChoice::syncFromModel);
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         eventClock_ = EventClock::forXServer(host_.scheduler().now());
+    host_.stimulusOnsets().setFrameReporter([this] { frameOnScreen(); });
+}
+
+TMulChoice::~TMulChoice() { host_.stimulusOnsets().setFrameReporter(nullptr); }
+
+bool TMulChoice::event(QEvent* e) {
+    // An update request draws the frame into the backing store and flushes it to the window
+    // system before it returns.
+    const bool handled = QWidget::event(e);
+    if (e->type() == QEvent::UpdateRequest) frameOnScreen();
+    return handled;
+}
+
+void TMulChoice::frameOnScreen() {
+    if (!unreportedFrame_) return;
+    const quint64 frame = *unreportedFrame_;
+    unreportedFrame_.reset();
+    // A round trip to the X server: it answers only after it has carried out every request
+    // sent before, the image of this frame among them.
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+            if (xcb_connection_t* c = x11->connection())
+                std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    host_.stimulusOnsets().frameOnScreen(frame, host_.scheduler().now());
 }
 
 std::optional<qint64> TMulChoice::eventTime(const QInputEvent* e) const {
@@ -84,8 +110,15 @@ void TMulChoice::updateCursor() {
 }
 
 void TMulChoice::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    paintScreen(p, host_.model());
+    {
+        QPainter p(this);
+        paintScreen(p, host_.model());
+    }
+    const bool reportDue = unreportedFrame_.has_value();
+    unreportedFrame_ = host_.stimulusOnsets().frameBegun();
+    // A frame drawn for an exposure is flushed outside an update request; it is reported
+    // once the event loop is back.
+    if (!reportDue) QMetaObject::invokeMethod(this, &TMulChoice::frameOnScreen, Qt::QueuedConnection);
 }
 
 void TMulChoice::resizeEvent(QResizeEvent*) {

@@ -18,6 +18,7 @@ class TMulChoice : public QWidget {
     Q_OBJECT
 public:
     explicit TMulChoice(MulBase& host, QWidget* parent = nullptr);
+    ~TMulChoice() override;
 
     // Shows borderless and full screen, or as a normal window for development.
     void present(bool windowed);
@@ -30,6 +31,7 @@ public:
     std::function<void(int key, Qt::KeyboardModifiers modifiers)> onKeyReleased;
 
 protected:
+    bool event(QEvent* e) override;
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
     void moveEvent(QMoveEvent*) override;
@@ -47,6 +49,9 @@ private:
     // on a clock we can place (X); otherwise none, and the event counts as happening now.
     std::optional<qint64> eventTime(const QInputEvent* e) const;
     void syncFromModel();
+    // The frame drawn last has been handed to the window system: once the display has taken
+    // it, its onset is reported to the host.
+    void frameOnScreen();
     void updateCursor();
 
     MulBase& host_;
@@ -57,4 +62,6 @@ private:
     std::optional<qint64> lastEditKeyTime_;
     // The modifiers each key still down was pressed with.
     QHash<int, Qt::KeyboardModifiers> pressedWith_;
+    // The frame drawn and not yet reported on the screen.
+    std::optional<quint64> unreportedFrame_;
 };
