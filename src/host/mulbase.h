@@ -52,9 +52,9 @@ public:
         // Where session packages go unless the operator names another place; empty: the
         // "packages" folder in the data folder.
         QString packageFolder;
-        // Writes the package of the data folder's session files to the path given: the real
+        // Writes the package of the session files given to the path given: the real
         // window does it on a worker thread behind the wait window; null: right here.
-        std::function<ErrorOr<void>(const QString& packagePath)> pack;
+        std::function<ErrorOr<void>(const package::Sources& sources, const QString& packagePath)> pack;
     };
 
     explicit MulBase(Services services, QObject* parent = nullptr);
@@ -296,7 +296,8 @@ private:
     // in the package folder, never one taken already.
     QString defaultPackagePath(const QString& marker) const;
     QString packageFolder() const;
-    ErrorOr<void> writePackage(const QString& path);
+    ErrorOr<void> writePackage(const package::Sources& sources, const QString& path);
+    static QString packageContentsNote(const QString& marker, const package::Sources& sources);
     // Which session the data folder's files belong to.
     SessionFolder sessionFolder_;
     QString sessionMarker_;

@@ -122,25 +122,53 @@ ErrorOr<void> checkCreatable(const QString& packagePath) {
     return probe.open(packagePath);  // discarded unopened-target: nothing is replaced
 }
 
+QString journalRecordName(const QString& journalPath) {
+    QString name = QFileInfo(journalPath).fileName();
+    if (name.endsWith(QLatin1String(".open"))) name.chop(5);
+    return name;
+}
+
 ErrorOr<void> write(const QString& dataDir, const QString& packagePath, int threads) {
-    const QDir dir(dataDir);
+    return write(Sources{dataDir, true, QString(), dataDir}, packagePath, threads);
+}
+
+ErrorOr<void> write(const Sources& from, const QString& packagePath, int threads) {
     const QStringList& list = transmissionList();
     if (auto creatable = checkCreatable(packagePath); !creatable) return creatable;
-    const std::vector<QString> sources = encodeRecordings(dir, list, threads);
+    // Each record's name and the file it is copied from; an empty file is one that must be there.
+    std::vector<std::pair<QString, QString>> records;
+    if (from.plainFilesOwn) {
+        const std::vector<QString> sources = encodeRecordings(QDir(from.dataDir), list, threads);
+        for (int i = 0; i < list.size(); ++i) {
+            if (sources[size_t(i)].isEmpty() && isRecording(list[i])) continue;
+            if (sources[size_t(i)].isEmpty())
+                return ErrorOr<void>::failure(QStringLiteral("%1 is missing from %2").arg(list[i], from.dataDir));
+            records.emplace_back(recordName(list[i]), sources[size_t(i)]);
+        }
+    } else {
+        if (!from.journal.isEmpty()) records.emplace_back(journalRecordName(from.journal), from.journal);
+        const QString debrief = FolderNames(QDir(from.dataDir)).find(list[1]);
+        if (debrief.isEmpty()) return ErrorOr<void>::failure(QStringLiteral("%1 is missing from %2").arg(list[1], from.dataDir));
+        records.emplace_back(list[1], debrief);
+        if (!from.recordingsDir.isEmpty()) {
+            QStringList recordings;
+            for (const QString& name : list)
+                if (isRecording(name)) recordings << name;
+            const std::vector<QString> sources = encodeRecordings(QDir(from.recordingsDir), recordings, threads);
+            for (int i = 0; i < recordings.size(); ++i)
+                if (!sources[size_t(i)].isEmpty()) records.emplace_back(recordName(recordings[i]), sources[size_t(i)]);
+        }
+    }
 
     AtomicFileWriter out;
     if (auto opened = out.open(packagePath); !opened) return opened;
     QByteArray buffer(kCopyChunk, Qt::Uninitialized);
-    for (int i = 0; i < list.size(); ++i) {
-        const QString& source = sources[size_t(i)];
-        if (source.isEmpty()) {
-            if (isRecording(list[i])) continue;
-            return ErrorOr<void>::failure(QStringLiteral("%1 is missing from %2").arg(list[i], dataDir));
-        }
+    for (const auto& [recordNameText, source] : records) {
         QFile in(source);
         if (!in.open(QIODevice::ReadOnly))
             return ErrorOr<void>::failure(QStringLiteral("%1 cannot be read: %2").arg(source, in.errorString()));
-        const QByteArray name = recordName(list[i]).toUtf8();
+        const QByteArray name = recordNameText.toUtf8();
+        // A journal still being written is packed as far as it is now.
         const qint64 size = in.size();
         if (size > qint64(kLargestRecord)) return ErrorOr<void>::failure(QStringLiteral("%1 is too large to pack").arg(source));
         if (auto w = out.write(le32(quint32(name.size())) + name + le32(quint32(size))); !w) return w;
