@@ -211,7 +211,10 @@ void readPackage(const QString& path, const RsaPrivateKey& key, FileReading& r) 
         for (const package::Record& rec : c.records) {
             if (!rec.name.startsWith(QLatin1String("journal-")) || !rec.name.endsWith(QLatin1String(".pmj"))) continue;
             readJournalBytes(rec.data, QStringLiteral("%1 (%2)").arg(path, rec.name), rec.name, key, r);
-            if (r.found) r.session.source = path;
+            if (!r.found) return;
+            r.session.source = path;
+            // The package's name keeps the subject as typed; the journal's drops its spaces.
+            if (const SessionName n = named(SessionName::Package, QFileInfo(path).completeBaseName()); n.known()) r.name = n;
             return;
         }
     }
