@@ -273,10 +273,10 @@ int runWindow(const Options& o, std::unique_ptr<ControlForm> form, const FileRes
     };
     s.packaged = [&](const QString& path, const QString& marker) { stationUploads.packaged(*hostPtr, path, marker); };
     s.betweenSteps = [&] { stationUploads.betweenSteps(*hostPtr); };
-    s.pack = [&](const QString& packagePath) {
+    s.pack = [&](const package::Sources& sources, const QString& packagePath) {
         ErrorOr<void> packed;
         runBehindWaitWindow(waitWindow, QStringLiteral("Compressing sound files..."),
-                            [&] { packed = package::write(o.dataDir, packagePath); });
+                            [&] { packed = package::write(sources, packagePath); });
         return packed;
     };
     MulBase host(s);

@@ -475,12 +475,26 @@ QString MulBase::defaultPackagePath(const QString& marker) const {
     return package::unusedPath(sessionforms::defaultPackagePath(packageFolder(), SessionFolder::fileNameOf(marker)));
 }
 
-ErrorOr<void> MulBase::writePackage(const QString& path) {
-    return services_.pack ? services_.pack(path) : package::write(services_.dataDir, path);
+ErrorOr<void> MulBase::writePackage(const package::Sources& sources, const QString& path) {
+    return services_.pack ? services_.pack(sources, path) : package::write(sources, path);
+}
+
+// What the package of a session that did not end with its files saved holds in their place.
+QString MulBase::packageContentsNote(const QString& marker, const package::Sources& sources) {
+    const QString journal = sources.journal.isEmpty()
+                                ? QStringLiteral("no journal of it was found, so the package holds no results or log of it")
+                                : QStringLiteral("its results and log are in the package only as its session journal \"%1\"")
+                                      .arg(package::journalRecordName(sources.journal));
+    const QString recordings = sources.recordingsDir.isEmpty()
+                                   ? QStringLiteral("no recordings of it were found")
+                                   : QStringLiteral("its recordings are taken from \"%1\"").arg(sources.recordingsDir);
+    return QStringLiteral("The session \"%1\" did not end with its files saved: %2; %3.").arg(marker, journal, recordings);
 }
 
 bool MulBase::Debrief() {
     const QString marker = sessionFolder_.unsavedSession();
+    // Decided before the form is shown: the files are those of the session named in "hot.txt".
+    const package::Sources sources = sessionFolder_.unsavedSessionSources();
     sessionforms::Debriefing d;
     if (auto* admin = qobject_cast<TQAdmin*>(form_ ? form_->Administration() : nullptr)) {
         for (int i = 1; i <= sessionforms::kRestartRows; ++i)
@@ -509,12 +523,17 @@ bool MulBase::Debrief() {
                    !writeFileAtomically(QDir(services_.dataDir).filePath(QStringLiteral("debrief.txt")),
                                         sessionforms::debriefText(d))) {
             problem = QStringLiteral("Failed to create the file.");
-        } else if (const ErrorOr<void> packed = writePackage(d.packagePath); !packed) {
+        } else if (const ErrorOr<void> packed = writePackage(sources, d.packagePath); !packed) {
             // The session stays unsaved ("hot.txt" is kept) until a package is written.
             Log(QStringLiteral("The package was not written: %1").arg(packed.error()));
             problem = QStringLiteral("Failed to write to a file: ") + d.packagePath;
         } else {
             Log(QStringLiteral("Package written: \"%1\".").arg(d.packagePath));
+            if (!sources.plainFilesOwn) {
+                const QString note = packageContentsNote(marker, sources);
+                Log(note);
+                services_.dialogs->notice(note, QStringLiteral("Information"));
+            }
             sessionFolder_.markSaved();
             if (services_.packaged) services_.packaged(d.packagePath, marker);
             packagePath_.clear();
@@ -587,6 +606,7 @@ void MulBase::openJournal() {
     journalFailing_ = false;
     if (created) {
         journal_ = std::move(created).value();
+        sessionFolder_.noteJournal(sessionMarker_, journal_->path());
         return;
     }
     const QString text = QStringLiteral("%1. The session runs, but until it ends its results exist only in memory.")
@@ -641,7 +661,9 @@ void MulBase::writeSessionFiles() {
     // The one place where a session's files leave for the upload.
     if (services_.transmit) services_.transmit(files);
     // The journal goes once the files are in the data folder; otherwise it is one more copy.
-    closeJournal(files.allSaved() && files.fallbackFolder().isEmpty());
+    const bool inDataFolder = files.allSaved() && files.fallbackFolder().isEmpty();
+    if (inDataFolder) sessionFolder_.noteFilesWritten(sessionMarker_);
+    closeJournal(inDataFolder);
     if (!files.allSaved()) unsavedSessions_.push_back(std::move(files));
 }
 

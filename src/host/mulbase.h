@@ -53,9 +53,9 @@ public:
         // Where session packages go unless the operator names another place; empty: the
         // "packages" folder in the data folder.
         QString packageFolder;
-        // Writes the package of the data folder's session files to the path given: the real
+        // Writes the package of the session files given to the path given: the real
         // window does it on a worker thread behind the wait window; null: right here.
-        std::function<ErrorOr<void>(const QString& packagePath)> pack;
+        std::function<ErrorOr<void>(const package::Sources& sources, const QString& packagePath)> pack;
         // Told of each package the debriefing wrote, with the marker of its session.
         std::function<void(const QString& packagePath, const QString& marker)> packaged;
         // Called as each step is entered: the moment between steps, when background work
@@ -312,7 +312,8 @@ private:
     // in the package folder, never one taken already.
     QString defaultPackagePath(const QString& marker) const;
     QString packageFolder() const;
-    ErrorOr<void> writePackage(const QString& path);
+    ErrorOr<void> writePackage(const package::Sources& sources, const QString& path);
+    static QString packageContentsNote(const QString& marker, const package::Sources& sources);
     // Which session the data folder's files belong to.
     SessionFolder sessionFolder_;
     QString sessionMarker_;

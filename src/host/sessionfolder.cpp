@@ -3,6 +3,7 @@
 #include "results/atomicfile.h"
 #include "results/package.h"
 #include "results/sessionfiles.h"
+#include "results/sessionjournal.h"
 #include "results/subjectname.h"
 
 #include <QDir>
@@ -76,12 +77,75 @@ QString SessionFolder::fileNameOf(const QString& marker) {
     return subjectFileName(marker.left(dash)) + QLatin1Char('-') + subjectFileName(marker.mid(dash + 1));
 }
 
-QString SessionFolder::readMarker(const char* name) const {
+QString SessionFolder::readMarker(const char* name, QString* more) const {
     QFile f(path(name));
     if (!f.open(QIODevice::ReadOnly)) return {};
-    QString marker = QString::fromUtf8(f.read(kLongestMarker));
+    const QByteArray text = f.read(kLongestMarker);
+    // A subject ID may hold a line break, never a NUL: the note follows one.
+    const qsizetype end = text.indexOf('\0');
+    if (more) *more = end < 0 ? QString() : QString::fromUtf8(text.mid(end + 1));
+    QString marker = QString::fromUtf8(end < 0 ? text : text.left(end));
     while (marker.endsWith(QLatin1Char('\n')) || marker.endsWith(QLatin1Char('\r'))) marker.chop(1);
     return marker;
+}
+
+namespace {
+constexpr char kJournalNote[] = "journal ";
+constexpr char kSavedNote[] = "saved";
+}  // namespace
+
+void SessionFolder::noteJournal(const QString& marker, const QString& journalPath) {
+    writeFileAtomically(path(OpenedMarker), marker.toUtf8() + '\0' + kJournalNote + QFileInfo(journalPath).fileName().toUtf8());
+}
+
+void SessionFolder::noteFilesWritten(const QString& marker) {
+    writeFileAtomically(path(OpenedMarker), marker.toUtf8() + '\0' + kSavedNote);
+}
+
+QString SessionFolder::keptJournal(const QString& openName) const {
+    const QDir data(dataDir_);
+    if (QFileInfo::exists(data.filePath(openName))) return data.filePath(openName);
+    // Kept as "<name>.pmj", or numbered "<name>-2.pmj" ... when that was taken: the last one.
+    const QString stem = openName.endsWith(QLatin1String(OpenJournalSuffix))
+                             ? openName.chopped(qsizetype(std::strlen(OpenJournalSuffix)))
+                             : QFileInfo(openName).completeBaseName();
+    QString kept;
+    for (int n = 1; n < 100; ++n) {
+        const QString candidate = data.filePath((n == 1 ? stem : QStringLiteral("%1-%2").arg(stem).arg(n)) + QLatin1String(JournalSuffix));
+        if (QFileInfo::exists(candidate)) kept = candidate;
+    }
+    return kept;
+}
+
+QString SessionFolder::keptRecordings(const QString& marker) const {
+    const QString base = QStringLiteral("recordings-") + fileNameOf(marker);
+    QString kept;
+    for (int n = 1; n <= kMostRunningNumbers; ++n) {
+        const QString candidate = QDir(dataDir_).filePath(numbered(base, n));
+        if (!QFileInfo(candidate).isDir()) break;
+        kept = candidate;
+    }
+    return kept;
+}
+
+package::Sources SessionFolder::unsavedSessionSources() const {
+    const QString unsaved = unsavedSession();
+    package::Sources sources{dataDir_, true, QString(), dataDir_};
+    QString openedNote;
+    const QString opened = readMarker(OpenedMarker, &openedNote);
+    const bool ownerMatches = readMarker(FilesOwnerMarker) == unsaved;
+    if (opened.isEmpty()) {
+        // A data folder from before "opened.txt": only the owner marker tells.
+        sources.plainFilesOwn = ownerMatches;
+        return sources;
+    }
+    const bool openedLast = opened == unsaved;
+    sources.plainFilesOwn = openedLast && ownerMatches && openedNote == QLatin1String(kSavedNote);
+    if (sources.plainFilesOwn) return sources;
+    if (openedLast && openedNote.startsWith(QLatin1String(kJournalNote)))
+        sources.journal = keptJournal(openedNote.mid(qsizetype(std::strlen(kJournalNote))));
+    if (!openedLast) sources.recordingsDir = keptRecordings(unsaved);
+    return sources;
 }
 
 QString SessionFolder::unsavedSession() const { return readMarker(UnsavedMarker); }

@@ -11,10 +11,16 @@
 //                  save never files them under the session before;
 //   "hot.txt"      the session not yet saved in a package (the operator is asked about it).
 //
-// Each holds "SUBJECT-SESSION" in UTF-8, the subject exactly as typed. Nothing is ever
+// Each holds "SUBJECT-SESSION" in UTF-8, the subject exactly as typed. "opened.txt" adds a
+// note after a NUL byte (which no ID holds) once there is more to say of that session:
+// "journal NAME" while its journal is open, "saved" once its results and log are in the data
+// folder under the plain names (its journal is then gone); so the package of a session that
+// was killed or abandoned is never made of another session's plain files. Nothing is ever
 // written over: a name that is taken gets a running number, and files that cannot be moved
 // stay where they are and are reported, so the caller can keep the new session's files
 // elsewhere.
+
+#include "results/package.h"
 
 #include <QByteArray>
 #include <QString>
@@ -38,6 +44,16 @@ public:
     void markUnsaved(const QString& marker);
     void markSaved();
 
+    // The journal `journalPath` of the open session `marker` is being written.
+    void noteJournal(const QString& marker, const QString& journalPath);
+    // The open session `marker` has its results and log in the data folder.
+    void noteFilesWritten(const QString& marker);
+
+    // What the package of the unsaved session is made of: its own plain files when it ended
+    // with them saved; otherwise its journal (empty when none is found) and its recordings,
+    // from the data folder while it is the session opened last, else from its kept folder.
+    package::Sources unsavedSessionSources() const;
+
     // A new session (`marker`) opens: the spoken answers the data folder holds belong to the
     // session opened before it and move into "recordings-<its name>/" (" (2)" ... when that
     // is taken); files with the bytes of `placeholder` (the silent file a recording step
@@ -57,7 +73,10 @@ public:
 
 private:
     QString path(const char* name) const;
-    QString readMarker(const char* name) const;
+    // A marker's session; `more` gets the note after it.
+    QString readMarker(const char* name, QString* more = nullptr) const;
+    QString keptJournal(const QString& openName) const;
+    QString keptRecordings(const QString& marker) const;
     // The session the recordings in the data folder belong to.
     QString recordingsOwner() const;
 

@@ -125,23 +125,25 @@ ErrorOr<void> checkCreatable(const QString& packagePath) {
     return probe.open(packagePath);  // discarded unopened-target: nothing is replaced
 }
 
+QString journalRecordName(const QString& journalPath) {
+    QString name = QFileInfo(journalPath).fileName();
+    if (name.endsWith(QLatin1String(".open"))) name.chop(5);
+    return name;
+}
+
 namespace {
 
-ErrorOr<void> writeRecords(const QStringList& list, const std::vector<QString>& sources, const QString& dataDir,
-                           const QString& packagePath) {
+// Each record's name and the file it is copied from, into the package at `packagePath`.
+ErrorOr<void> writeRecords(const std::vector<std::pair<QString, QString>>& records, const QString& packagePath) {
     AtomicFileWriter out;
     if (auto opened = out.open(packagePath); !opened) return opened;
     QByteArray buffer(kCopyChunk, Qt::Uninitialized);
-    for (int i = 0; i < list.size(); ++i) {
-        const QString& source = sources[size_t(i)];
-        if (source.isEmpty()) {
-            if (isRecording(list[i])) continue;
-            return ErrorOr<void>::failure(QStringLiteral("%1 is missing from %2").arg(list[i], dataDir));
-        }
+    for (const auto& [recordNameText, source] : records) {
         QFile in(source);
         if (!in.open(QIODevice::ReadOnly))
             return ErrorOr<void>::failure(QStringLiteral("%1 cannot be read: %2").arg(source, in.errorString()));
-        const QByteArray name = recordName(list[i]).toUtf8();
+        const QByteArray name = recordNameText.toUtf8();
+        // A journal still being written is packed as far as it is now.
         const qint64 size = in.size();
         if (size > qint64(kLargestRecord)) return ErrorOr<void>::failure(QStringLiteral("%1 is too large to pack").arg(source));
         if (auto w = out.write(le32(quint32(name.size())) + name + le32(quint32(size))); !w) return w;
@@ -156,14 +158,48 @@ ErrorOr<void> writeRecords(const QStringList& list, const std::vector<QString>& 
     return out.commit();
 }
 
+// The records of a package, in the order they are packed; the MP3s made for it are in `mp3s`.
+ErrorOr<std::vector<std::pair<QString, QString>>> recordsOf(const Sources& from, int threads, QStringList& mp3s) {
+    using Result = ErrorOr<std::vector<std::pair<QString, QString>>>;
+    const QStringList& list = transmissionList();
+    std::vector<std::pair<QString, QString>> records;
+    if (from.plainFilesOwn) {
+        const std::vector<QString> sources = encodeRecordings(QDir(from.dataDir), list, threads, mp3s);
+        for (int i = 0; i < list.size(); ++i) {
+            if (sources[size_t(i)].isEmpty() && isRecording(list[i])) continue;
+            if (sources[size_t(i)].isEmpty())
+                return Result::failure(QStringLiteral("%1 is missing from %2").arg(list[i], from.dataDir));
+            records.emplace_back(recordName(list[i]), sources[size_t(i)]);
+        }
+        return records;
+    }
+    // The plain files belong to another session: this one's results and log are its journal.
+    if (!from.journal.isEmpty()) records.emplace_back(journalRecordName(from.journal), from.journal);
+    const QString debrief = FolderNames(QDir(from.dataDir)).find(list[1]);
+    if (debrief.isEmpty()) return Result::failure(QStringLiteral("%1 is missing from %2").arg(list[1], from.dataDir));
+    records.emplace_back(list[1], debrief);
+    if (!from.recordingsDir.isEmpty()) {
+        QStringList recordings;
+        for (const QString& name : list)
+            if (isRecording(name)) recordings << name;
+        const std::vector<QString> sources = encodeRecordings(QDir(from.recordingsDir), recordings, threads, mp3s);
+        for (int i = 0; i < recordings.size(); ++i)
+            if (!sources[size_t(i)].isEmpty()) records.emplace_back(recordName(recordings[i]), sources[size_t(i)]);
+    }
+    return records;
+}
+
 }  // namespace
 
 ErrorOr<void> write(const QString& dataDir, const QString& packagePath, int threads) {
-    const QStringList& list = transmissionList();
+    return write(Sources{dataDir, true, QString(), dataDir}, packagePath, threads);
+}
+
+ErrorOr<void> write(const Sources& from, const QString& packagePath, int threads) {
     if (auto creatable = checkCreatable(packagePath); !creatable) return creatable;
     QStringList mp3s;
-    const std::vector<QString> sources = encodeRecordings(QDir(dataDir), list, threads, mp3s);
-    const ErrorOr<void> written = writeRecords(list, sources, dataDir, packagePath);
+    const auto records = recordsOf(from, threads, mp3s);
+    const ErrorOr<void> written = records ? writeRecords(records.value(), packagePath) : ErrorOr<void>::failure(records.error());
     // The MP3s are copies of the subject's voice made only for the package: the package holds
     // them once it is whole, and packing again makes them anew.
     for (const QString& mp3 : mp3s) QFile::remove(mp3);

@@ -23,12 +23,30 @@ const QStringList& transmissionList();
 // The record name a listed file is packed under ("rec1.wav" -> "rec1.mp3").
 QString recordName(const QString& listedName);
 
+// What a package is made of. A session that ended has its encoded results and log in
+// `dataDir` under their plain names. A session whose plain files are not its own (it was
+// killed or abandoned, or they could not be written there) has none: its kept journal
+// (`journal`, encoded for the same key) is packed in their place under its own file name,
+// and its recordings come from `recordingsDir` (empty: it has none). "debrief.txt" is always
+// taken from `dataDir`.
+struct Sources {
+    QString dataDir;
+    bool plainFilesOwn = true;
+    QString journal;
+    QString recordingsDir;
+};
+
+// The record name of a journal packed in place of the results and log: the journal's kept
+// file name ("journal-AB-1-20260105-090000.pmj"), also when it was packed while still open.
+QString journalRecordName(const QString& journalPath);
+
 // Writes the package of the session files in `dataDir` to `packagePath`. Recordings are
 // compressed on `threads` worker threads (0: one per core) below the interface thread's
 // priority; the MP3s made for the package are removed once it is written (or has failed),
 // so the subject's voice stays only in the WAVs and the package. A missing text file or an
 // unwritable package is an error naming the file; a missing recording is simply not packed.
 ErrorOr<void> write(const QString& dataDir, const QString& packagePath, int threads = 0);
+ErrorOr<void> write(const Sources& sources, const QString& packagePath, int threads = 0);
 
 // The package of the station's last session as the control computer fetches it:
 // `fileName` in `dataDir`, made from the session files there. Its path, or the error.

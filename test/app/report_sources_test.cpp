@@ -3,6 +3,7 @@
 // step, the maze's outcome and norms.
 
 #include "results/package.h"
+#include "results/sessionjournal.h"
 #include "studyreport.h"
 #include "support/files.h"
 #include "support/ftpserver.h"
@@ -195,6 +196,36 @@ TEST_F(ReportSources, APackageCutInItsLastRecordOffersItsWholeRecords) {
     ASSERT_EQ(summary.size(), 1u);
     EXPECT_EQ(summary[0].at("subject"), "E-5 f");
     EXPECT_EQ(summary[0].at("session"), "2");
+    EXPECT_EQ(summary[0].at("digit_span_forward_longest"), "6");
+}
+
+// The package of a session that did not end holds its journal in place of its results and
+// log: unpack gives it under its own name, and the report reads the session from it.
+TEST_F(ReportSources, APackageHoldingAJournalIsReportedFromTheJournal) {
+    const QString data = path("data");
+    QDir().mkpath(data);
+    auto journal = SessionJournal::create(data, "K 9", "2", QDateTime(QDate(2026, 1, 5), QTime(9, 0)), DemonstrationPublicKeyText);
+    ASSERT_TRUE(journal.ok()) << journal.error().toStdString();
+    ASSERT_TRUE(journal.value()->append(SessionJournal::Kind::Log, "9h 0m 0s 0ms (0)\tGo to frame: \"VDStest1\".").ok());
+    ASSERT_TRUE(journal.value()->append(SessionJournal::Kind::Result, "VDStest1\tLongestCorrect\t6").ok());
+    const ErrorOr<QString> kept = journal.value()->keep();
+    ASSERT_TRUE(kept.ok());
+    writeFile(data + "/debrief.txt", "SavedAs\t\"x\"\n");
+    QDir().mkpath(path("study"));
+    ASSERT_TRUE(package::write(package::Sources{data, false, kept.value(), QString()}, path("study/K 9-2.pmb")).ok());
+
+    const ProgramOutput unpacked = runToEnd(kTool, {"unpack", path("study/K 9-2.pmb"), "--out", path("unpacked")});
+    EXPECT_EQ(unpacked.status, 0) << unpacked.errors.toStdString();
+    const QString name = QFileInfo(kept.value()).fileName();
+    EXPECT_EQ(readFile(path("unpacked/" + name)), readFile(kept.value()));
+
+    const ProgramOutput reported = report({path("study")});
+    EXPECT_EQ(reported.status, 0) << reported.errors.toStdString();
+    const auto summary = summaryRows(path("report/summary.csv"));
+    ASSERT_EQ(summary.size(), 1u);
+    EXPECT_EQ(summary[0].at("subject"), "K 9");
+    EXPECT_EQ(summary[0].at("session"), "2");
+    EXPECT_EQ(summary[0].at("complete"), "no");
     EXPECT_EQ(summary[0].at("digit_span_forward_longest"), "6");
 }
 

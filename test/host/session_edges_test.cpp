@@ -129,6 +129,51 @@ TEST_F(SessionEdges, AnswersOfAnAbandonedSessionAreFiledUnderItsOwnSubject) {
     EXPECT_EQ(entries(QString(), {"recordings-*"}), QStringList{"recordings-B-1"});
 }
 
+// A session abandoned before it ended has no results or log file of its own: the plain files
+// are still the session's before it. Saved at the next start, its package holds its journal
+// and its own spoken answer, and none of the earlier session's lines.
+TEST_F(SessionEdges, ThePackageOfASessionThatDidNotEndHoldsItsJournalNotTheEarlierSessionsFiles) {
+    session("A", true, "A's token");
+    answerMessage(MessageAnswer::Yes);
+    answerFinal();
+    session("B", false, "B's token");
+    writeSilentWav(dataPath("RecS.wav"), 300);
+    const QByteArray aResults = readFile(dataPath("results.pmtxt")), aLog = readFile(dataPath("testlog.txt"));
+    const QByteArray aPackage = readFile(dataPath("packages/A-1.pmb"));
+    ASSERT_FALSE(aResults.isEmpty());
+    answerMessage(MessageAnswer::Yes);
+    answerFinal();
+    answerInitial("C");
+    ASSERT_TRUE(host().StartSession());
+
+    const auto records = package::read(dataPath("packages/B-1.pmb"));
+    ASSERT_TRUE(records.ok()) << records.error().toStdString();
+    QStringList names, journalResults, journalLog;
+    for (const auto& r : records.value()) {
+        names << r.name;
+        EXPECT_NE(r.data, aResults);
+        EXPECT_NE(r.data, aLog);
+        if (!r.name.startsWith("journal-B-1-")) continue;
+        EXPECT_TRUE(r.name.endsWith(".pmj")) << r.name.toStdString();
+        const auto journal = readJournal(r.data, demoPrivateKey());
+        ASSERT_TRUE(journal.ok()) << journal.error().toStdString();
+        journalResults = journal.value().lines(SessionJournal::Kind::Result);
+        journalLog = journal.value().lines(SessionJournal::Kind::Log);
+    }
+    EXPECT_FALSE(names.contains("results.pmtxt")) << names.join(' ').toStdString();
+    EXPECT_FALSE(names.contains("testlog.txt")) << names.join(' ').toStdString();
+    EXPECT_TRUE(names.contains("debrief.txt"));
+    EXPECT_TRUE(names.contains("RecS.mp3"));
+    EXPECT_EQ(journalResults, QStringList{"A\twho\tB's token"});
+    EXPECT_FALSE(journalLog.isEmpty());
+    EXPECT_TRUE(journalLog.filter("A's token").isEmpty()) << journalLog.join(" | ").toStdString();
+    // A's files are as A left them.
+    EXPECT_EQ(readFile(dataPath("results.pmtxt")), aResults);
+    EXPECT_EQ(readFile(dataPath("testlog.txt")), aLog);
+    EXPECT_EQ(readFile(dataPath("packages/A-1.pmb")), aPackage);
+    EXPECT_EQ(decodedLines(dataPath("results.pmtxt")), QStringList{"A\twho\tA's token"});
+}
+
 TEST_F(SessionEdges, EverySessionsResultsExistOnceUnderItsOwnSubjectWhateverItsId) {
     QString cjk;
     for (int i = 0; i < 80; ++i) cjk += QChar(0x4E00 + i);

@@ -198,6 +198,9 @@ void readResultsFile(const QString& path, const RsaPrivateKey& key, FileReading&
     }
 }
 
+void readJournalBytes(const QByteArray& bytes, const QString& path, const QString& fileName, const RsaPrivateKey& key,
+                      FileReading& r);
+
 // A package holds a session's encoded results and log beside its debriefing and MP3s; its
 // name ("AB 12-2.pmb") says whose it is. A package cut short gives its whole records.
 void readPackage(const QString& path, const RsaPrivateKey& key, FileReading& r) {
@@ -210,6 +213,18 @@ void readPackage(const QString& path, const RsaPrivateKey& key, FileReading& r) 
         return nullptr;
     };
     const package::Record* results = record("results.pmtxt");
+    // A session that did not end with its files saved is packed with its journal in their place.
+    if (!results) {
+        for (const package::Record& rec : c.records) {
+            if (!rec.name.startsWith(QLatin1String("journal-")) || !rec.name.endsWith(QLatin1String(".pmj"))) continue;
+            readJournalBytes(rec.data, QStringLiteral("%1 (%2)").arg(path, rec.name), rec.name, key, r);
+            if (!r.found) return;
+            r.session.source = path;
+            // The package's name keeps the subject as typed; the journal's drops its spaces.
+            if (const SessionName n = named(SessionName::Package, QFileInfo(path).completeBaseName()); n.known()) r.name = n;
+            return;
+        }
+    }
     if (!results) {
         return r.problems.push_back({path, c.cutShort.isEmpty() ? QStringLiteral("the package holds no results.pmtxt")
                                                                 : QStringLiteral("its results.pmtxt is cut short: %1").arg(c.cutShort)});
@@ -233,10 +248,8 @@ void readPackage(const QString& path, const RsaPrivateKey& key, FileReading& r) 
 
 // A journal is the session as far as the station wrote it before it stopped: reported with
 // what it holds, and named as a problem when it ends early.
-void readJournalFile(const QString& path, const RsaPrivateKey& key, FileReading& r) {
-    QString error;
-    const QByteArray bytes = readAll(path, error);
-    if (!error.isEmpty()) return r.problems.push_back({path, error});
+void readJournalBytes(const QByteArray& bytes, const QString& path, const QString& fileName, const RsaPrivateKey& key,
+                      FileReading& r) {
     const ErrorOr<JournalContents> journal = readJournal(bytes, key);
     if (!journal) return r.problems.push_back({path, journal.error()});
     r.found = true;
@@ -245,11 +258,18 @@ void readJournalFile(const QString& path, const RsaPrivateKey& key, FileReading&
     r.session.station = stationOfFile(QFileInfo(path));
     takeResults(wholeLines(journal.value().lines(SessionJournal::Kind::Result)), r);
     takeLog(wholeLines(journal.value().lines(SessionJournal::Kind::Log)), r.session);
-    if (parseJournalName(QFileInfo(path).fileName(), r.name.subject, r.name.session)) r.name.source = SessionName::Journal;
+    if (parseJournalName(fileName, r.name.subject, r.name.session)) r.name.source = SessionName::Journal;
     if (!journal.value().endedEarly.isEmpty()) {
         r.session.problems << journal.value().endedEarly;
         r.problems.push_back({path, QStringLiteral("reported as far as it goes: %1").arg(journal.value().endedEarly)});
     }
+}
+
+void readJournalFile(const QString& path, const RsaPrivateKey& key, FileReading& r) {
+    QString error;
+    const QByteArray bytes = readAll(path, error);
+    if (!error.isEmpty()) return r.problems.push_back({path, error});
+    readJournalBytes(bytes, path, QFileInfo(path).fileName(), key, r);
 }
 
 // The log's own lines that name the session: the journal it kept when its files could not
