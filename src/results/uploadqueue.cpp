@@ -1,6 +1,7 @@
 #include "uploadqueue.h"
 
 #include "results/atomicfile.h"
+#include "results/privacy.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -60,7 +61,7 @@ QString Queue::sentFolder() const { return QDir(dataDir_).filePath(QStringLitera
 ErrorOr<QString> Queue::add(const QString& marker, const std::vector<File>& files, const WriteMore& writeMore) {
     using Result = ErrorOr<QString>;
     const QDir box(outbox());
-    if (!QDir().mkpath(box.path())) return Result::failure(QStringLiteral("the folder %1 cannot be made").arg(box.path()));
+    if (!privacy::makeFolders(box.path())) return Result::failure(QStringLiteral("the folder %1 cannot be made").arg(box.path()));
     const QString folder = folderName(marker);
 
     quint64 number = readSmall(box.filePath(QLatin1String(kLast))).trimmed().toULongLong();
@@ -74,7 +75,7 @@ ErrorOr<QString> Queue::add(const QString& marker, const std::vector<File>& file
         QDir(staging).removeRecursively();
         return Result::failure(why);
     };
-    if (!QDir().mkpath(staging)) return fail(QStringLiteral("the folder %1 cannot be made").arg(staging));
+    if (!privacy::makeFolders(staging)) return fail(QStringLiteral("the folder %1 cannot be made").arg(staging));
     const QDir stage(staging);
     QStringList order;
     for (const File& f : files) {
@@ -151,7 +152,7 @@ Report Queue::send(const Server& server) {
             }
         }
         if (std::all_of(files.begin(), files.end(), [&sent](const QString& f) { return sent.contains(f); })) {
-            QDir().mkpath(sentFolder());
+            (void)privacy::makeFolders(sentFolder());  // a failure shows in the rename below
             const QString done = QDir(sentFolder()).filePath(entry.dirName());
             if (!QDir().rename(entry.path(), done))
                 report.sessionLogLines << QStringLiteral("%1 is all on the server but cannot be moved to %2.").arg(entry.path(), done);

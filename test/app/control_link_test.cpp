@@ -43,6 +43,9 @@ protected:
     void startStation(const QByteArray& moreSettings = {}, QStringList program = {}) {
         writeFile(QStringLiteral("station.ini"),
                   QByteArray("[control]\nlisten=true\naddress=127.0.0.1\nport=0\nsecret=") + kSecret + "\n" + moreSettings);
+        // Kept from other users, as a station's settings holding a secret are: the window would
+        // otherwise stop at start to tell the operator.
+        QFile::setPermissions(path(QStringLiteral("station.ini")), QFile::ReadOwner | QFile::WriteOwner);
         writeFile(QStringLiteral("secret.txt"), QByteArray(kSecret) + "\n");
         writeFile(QStringLiteral("wrong.txt"), "Kx7#pQ2W\n");
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

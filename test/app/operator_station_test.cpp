@@ -135,6 +135,8 @@ TEST_F(OperatorStation, ASessionOpenedHeldDebriefedAndTheStationEndedByTouch) {
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write(keyLines.toUtf8() + "\n[operator]\npassword=klm\n");
     }
+    // "chmod 600 station.ini", as the README says for settings that hold a password.
+    QFile::setPermissions(work.filePath(QStringLiteral("station.ini")), QFile::ReadOwner | QFile::WriteOwner);
     QProcessEnvironment env = onTheDisplay();
     env.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("tuiotouch"));
     station.setProcessEnvironment(env);

@@ -4,6 +4,7 @@
 // reported to the log and the operator.
 
 #include "support/programrun.h"
+#include "support/sanitizer.h"
 #include "support/testdisplay.h"
 
 #include <QElapsedTimer>
@@ -21,6 +22,10 @@ quint16 freePort() {
 
 class QuestionnaireView : public OnTestDisplay {
 protected:
+    void SetUp() override {
+        if (kUnderAddressSanitizer) GTEST_SKIP() << "the browser engine of the questionnaire's view ends itself under AddressSanitizer";
+        OnTestDisplay::SetUp();
+    }
     void TearDown() override {
         for (QProcess* p : {&station, &server})
             if (p->state() != QProcess::NotRunning) {

@@ -201,6 +201,11 @@ TEST_F(SessionBoundaries, KillsWhileSessionsOpenAndCloseLoseNoLineAndMisfileNoFi
             const bool isResults = name.startsWith("results");
             if (root == path("data")) {
                 const QString owner = who + "-" + version(who.section('s', 1).toInt());
+                // The upload queue's copy of a session's files waits in an entry named after it.
+                if (const QDir entry = QFileInfo(file).dir(); entry.exists(".files")) {
+                    EXPECT_TRUE(entry.dirName().endsWith("-" + owner)) << file.toStdString();
+                    continue;
+                }
                 if (name == "results.pmtxt" || name == "testlog.txt")
                     EXPECT_EQ(plainOwner, owner) << file.toStdString();
                 else

@@ -6,6 +6,7 @@
 #include "engine/infoscreens.h"
 #include "engine/wincontrol.h"
 #include "support/hostfixture.h"
+#include "support/sanitizer.h"
 
 #include <QDir>
 #include <QFile>
@@ -416,13 +417,8 @@ TEST(BatteryLoader, LargeAndExplosiveFilesAreRefusedAndLongChainsLoad) {
 // program: in a child process whose address space is capped, a file within the limits of
 // a load (a million list entries) cannot be held.
 TEST(BatteryLoader, MemoryRunningOutWhileLoadingIsAnAuthoringError) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer reserves its shadow memory in the address space and ends the program on a failed allocation";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "AddressSanitizer reserves its shadow memory in the address space and ends the program on a failed allocation";
-#endif
-#endif
+    if (kUnderAddressSanitizer)
+        GTEST_SKIP() << "AddressSanitizer reserves its shadow memory in the address space and ends the program on a failed allocation";
     BatteryFolder b;
     QByteArray yaml = "edition: TestBattery\ncomponents:\n  - name: A\n    class: TQInfo\n    InfoText: [";
     for (int i = 0; i < 1000000; ++i) yaml += "a,";

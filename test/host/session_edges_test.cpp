@@ -7,6 +7,7 @@
 #include "results/demokeys.h"
 #include "results/encodedfilereader.h"
 #include "results/package.h"
+#include "results/sessionforms.h"
 #include "results/sessionjournal.h"
 #include "results/subjectname.h"
 #include "support/files.h"
@@ -194,14 +195,17 @@ TEST_F(SessionEdges, EverySessionsResultsExistOnceUnderItsOwnSubjectWhateverItsI
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what.toStdString());
         const QString token = QStringLiteral("T%1").arg(++n), next = QStringLiteral("N%1").arg(n);
-        subjectOf[token] = c.subject;
+        // The session form keeps the ID on one line (a pasted line break or tab becomes a space);
+        // every name is made from the ID as the station keeps it.
+        const QString kept = sessionforms::oneLine(c.subject);
+        subjectOf[token] = kept;
         subjectOf[next] = next;
         if (n > 1) answerMessage(MessageAnswer::No);
         session(c.subject, false, token);
         // The journal takes the ID too.
         ASSERT_NE(host().journal(), nullptr);
         EXPECT_TRUE(QFileInfo(host().journal()->path()).fileName().startsWith(
-            "journal-" + subjectFileName(c.subject, SubjectSpaces::Drop) + "-1-"));
+            "journal-" + subjectFileName(kept, SubjectSpaces::Drop) + "-1-"));
         host().EndSession();
         if (!c.damagedOwner.isEmpty()) writeFile(dataPath("session.txt"), c.damagedOwner);
         answerMessage(MessageAnswer::Yes);
@@ -209,7 +213,7 @@ TEST_F(SessionEdges, EverySessionsResultsExistOnceUnderItsOwnSubjectWhateverItsI
         session(next);
 
         // The ID's package is in the package folder, named after it.
-        EXPECT_TRUE(QFile::exists(dataPath("packages/" + subjectFileName(c.subject) + "-1.pmb"))) << entries("packages").join(' ').toStdString();
+        EXPECT_TRUE(QFile::exists(dataPath("packages/" + subjectFileName(kept) + "-1.pmb"))) << entries("packages").join(' ').toStdString();
     }
     // Each session's results once, its own file named after its subject; the last under the plain name.
     const QMap<QString, QString> found = resultsFiles(dataDir());

@@ -79,7 +79,8 @@ TEST_F(UploadTest, ASubjectIdWithASlashStaysInOneFolder) {
     ASSERT_TRUE(server.started()) << server.error().toStdString();
     const upload::Report report = upload::transmit(serverAt(server.port()), "../x/y-1", {{"results.pmtxt", "r"}}, data_.path());
     EXPECT_EQ(report.logLines, QStringList{"Success: results.pmtxt"});
-    EXPECT_EQ(QDir(server.root()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{".._x_y-1"});
+    // One folder, neither hidden nor a step up: "..", "/" and a leading dot become '_'.
+    EXPECT_EQ(QDir(server.root()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"___x_y-1"});
 }
 
 TEST_F(UploadTest, RefusedStoreIsReportedToTheOperatorAndTheSecondFileIsStillTried) {
