@@ -20,19 +20,6 @@ QString newestPackage() {
     return debs.isEmpty() ? QString() : debs.first().absoluteFilePath();
 }
 
-ProgramOutput runIn(const QString& dir, const QString& program, const QStringList& args) {
-    QProcess p;
-    p.setWorkingDirectory(dir);
-    p.start(program, args);
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        return {-1, QString(), program + QStringLiteral(" did not finish")};
-    }
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
-
 class DebianPackage : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -73,20 +60,22 @@ TEST_F(DebianPackage, HoldsTheStationAndItsServiceAndDependsOnWhatItLinks) {
 
 TEST_F(DebianPackage, TheUnpackedProgramRunsWithTheBatteryItInstalled) {
     // No --battery: the program finds the battery the package put beside it, from any folder.
-    const ProgramOutput run = runIn(work.path(), at("/usr/bin/tessivolta"),
+    const ProgramOutput run = runToEnd(at("/usr/bin/tessivolta"),
                                     {"--headless", "--edition", "TControlFormDemo", "--subject", "random:7", "--run-for", "120",
                                      "--data-dir", work.filePath("data"), "--config", at("/etc/tessivolta/station.ini"), "--log",
-                                     work.filePath("log.txt")});
+                                     work.filePath("log.txt")},
+                                    work.path());
     EXPECT_EQ(run.status, 0) << run.errors.toStdString();
     const QStringList log = readLines(work.filePath("log.txt"));
     EXPECT_GE(log.filter("Go to frame: ").size(), 10) << log.join('\n').toStdString();
     // The demonstration station starts with its own dialog, only in that installed battery.
-    const ProgramOutput demo = runIn(work.path(), at("/usr/bin/tessivolta"),
+    const ProgramOutput demo = runToEnd(at("/usr/bin/tessivolta"),
                                      {"--headless", "--data-dir", work.filePath("data2"), "--config", at("/etc/tessivolta/station.ini"),
-                                      "--input", QStringLiteral(TESSIVOLTA_SOURCE_DIR "/test/package/exit-demo-station.txt")});
+                                      "--input", QStringLiteral(TESSIVOLTA_SOURCE_DIR "/test/package/exit-demo-station.txt")},
+                                     work.path());
     EXPECT_EQ(demo.status, 0) << demo.errors.toStdString();
 
-    const ProgramOutput key = runIn(work.path(), at("/usr/bin/tessivolta-tool"), {"keygen", "--out", work.filePath("owner.pem")});
+    const ProgramOutput key = runToEnd(at("/usr/bin/tessivolta-tool"), {"keygen", "--out", work.filePath("owner.pem")}, work.path());
     EXPECT_EQ(key.status, 0) << key.errors.toStdString();
     EXPECT_TRUE(key.out.contains("public_key=")) << key.out.toStdString();
 }

@@ -34,8 +34,10 @@ struct ProgramOutput {
     QString out, errors;
 };
 
-inline ProgramOutput runToEnd(const QString& program, const QStringList& args) {
+// `workingDir` empty: this process's own.
+inline ProgramOutput runToEnd(const QString& program, const QStringList& args, const QString& workingDir = QString()) {
     QProcess p;
+    if (!workingDir.isEmpty()) p.setWorkingDirectory(workingDir);
     p.start(program, args);
     if (!p.waitForFinished(120000)) {
         p.kill();
