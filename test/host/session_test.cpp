@@ -49,13 +49,7 @@ protected:
     ~SessionTest() override { host_.reset(); }
 
     void build(const QString& dataDir, QStringList fallbackFolders = {}) {
-        MulBase::Services s;
-        s.scheduler = &clock_;
-        s.media = &media_;
-        s.dialogs = &dialogs_;
-        s.platform = &platform_;
-        s.resolveFile = [](const QString& name) { return name; };
-        s.newFilePath = [](const QString& name) { return name; };
+        MulBase::Services s = plainServices(clock_, media_, dialogs_, platform_);
         s.dataDir = dataDir;
         s.keyPool = &pool_;
         s.resultsPublicKey = DemonstrationPublicKeyText;

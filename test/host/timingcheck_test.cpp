@@ -7,6 +7,7 @@
 #include "host/recordingplatform.h"
 #include "host/scripteddialogs.h"
 #include "host/timingcheck.h"
+#include "support/hostfixture.h"
 #include "support/probestep.h"
 
 #include <QElapsedTimer>
@@ -57,14 +58,7 @@ TEST(TimingCheck, StationHostLogsTheEndingStepsTimers) {
     FakeMedia media(scheduler);
     ScriptedDialogs dialogs;
     RecordingPlatform platform;
-    MulBase::Services s;
-    s.scheduler = &scheduler;
-    s.media = &media;
-    s.dialogs = &dialogs;
-    s.platform = &platform;
-    s.resolveFile = [](const QString& name) { return name; };
-    s.newFilePath = [](const QString& name) { return name; };
-    MulBase host(s);
+    MulBase host(plainServices(scheduler, media, dialogs, platform));
     QStringList lines;
     host.sessionLog().onLine = [&lines](const QString& line) { lines << line; };
     QObject owner;

@@ -183,3 +183,14 @@ void writeSilentWav(const QString& path, int ms, int rate) {
     QString error;
     ASSERT_TRUE(writeWav16(path, rate, 1, samples.data(), qint64(samples.size()), error)) << error.toStdString();
 }
+
+MulBase::Services plainServices(Scheduler& scheduler, Media& media, Dialogs& dialogs, Platform& platform) {
+    MulBase::Services s;
+    s.scheduler = &scheduler;
+    s.media = &media;
+    s.dialogs = &dialogs;
+    s.platform = &platform;
+    s.resolveFile = [](const QString& name) { return name; };
+    s.newFilePath = [](const QString& name) { return name; };
+    return s;
+}

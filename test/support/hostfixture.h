@@ -109,3 +109,7 @@ inline void PrintTo(const QStringList& l, std::ostream* os) {
 
 // Writes a silent 16-bit mono WAV of `ms` milliseconds.
 void writeSilentWav(const QString& path, int ms, int rate = 22050);
+
+// The seams of a host that a test builds itself: every name the battery gives is a path as it
+// stands, and a new file is written where it is named.
+MulBase::Services plainServices(Scheduler& scheduler, Media& media, Dialogs& dialogs, Platform& platform);

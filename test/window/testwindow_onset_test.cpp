@@ -5,6 +5,7 @@
 #include "host/fakemedia.h"
 #include "host/recordingplatform.h"
 #include "host/scripteddialogs.h"
+#include "support/hostfixture.h"
 #include "window/testwindow.h"
 
 #include <QRegularExpression>
@@ -32,14 +33,7 @@ TEST(TestWindowOnset, ResponseIsTimedFromTheFrameOnTheScreenNotFromTheRequest) {
     FakeMedia media(scheduler);
     ScriptedDialogs dialogs;
     RecordingPlatform platform;
-    MulBase::Services s;
-    s.scheduler = &scheduler;
-    s.media = &media;
-    s.dialogs = &dialogs;
-    s.platform = &platform;
-    s.resolveFile = [](const QString& name) { return name; };
-    s.newFilePath = [](const QString& name) { return name; };
-    MulBase host(s);
+    MulBase host(plainServices(scheduler, media, dialogs, platform));
     QStringList onScreen;
     host.sessionLog().onLine = [&](const QString& line) {
         if (line.contains(QStringLiteral("Stimulus on screen"))) onScreen << line;
