@@ -1,7 +1,8 @@
 #pragma once
-// The few X calls the response-time benchmark needs, loaded from the system's X libraries at
-// run time: XTest to press the pointer button as a finger would, and XInput 2 raw events to
-// see when the X server hands a press to its clients. Each thread opens its own connection.
+// The few X calls the timing benchmarks need, loaded from the system's X libraries at run
+// time: XTest to press the pointer button as a finger would, XInput 2 raw events to see when
+// the X server hands a press to its clients, and MIT-SHM to read a piece of the screen's
+// framebuffer without copying it through the socket. Each thread opens its own connection.
 
 #include <dlfcn.h>
 
@@ -9,6 +10,7 @@
 #define Font XlibFont
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
+#include <X11/extensions/XShm.h>
 #include <X11/extensions/XTest.h>
 #undef Font
 
@@ -21,8 +23,10 @@ public:
         x11_ = dlopen("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
         xtst_ = dlopen("libXtst.so.6", RTLD_NOW);
         xi_ = dlopen("libXi.so.6", RTLD_NOW);
-        if (!x11_ || !xtst_ || !xi_) {
-            problem = "the X libraries libX11, libXtst and libXi are needed (Debian: libx11-6 libxtst6 libxi6)";
+        xext_ = dlopen("libXext.so.6", RTLD_NOW);
+        if (!x11_ || !xtst_ || !xi_ || !xext_) {
+            problem = "the X libraries libX11, libXtst, libXi and libXext are needed (Debian: libx11-6 libxtst6 "
+                      "libxi6 libxext6)";
             return false;
         }
         initThreads = sym<decltype(&::XInitThreads)>(x11_, "XInitThreads");
@@ -41,6 +45,14 @@ public:
         fakeButton = sym<decltype(&::XTestFakeButtonEvent)>(xtst_, "XTestFakeButtonEvent");
         selectEvents = sym<decltype(&::XISelectEvents)>(xi_, "XISelectEvents");
         queryVersion = sym<decltype(&::XIQueryVersion)>(xi_, "XIQueryVersion");
+        defaultScreen = sym<decltype(&::XDefaultScreen)>(x11_, "XDefaultScreen");
+        defaultVisual = sym<decltype(&::XDefaultVisual)>(x11_, "XDefaultVisual");
+        defaultDepth = sym<decltype(&::XDefaultDepth)>(x11_, "XDefaultDepth");
+        shmQueryExtension = sym<decltype(&::XShmQueryExtension)>(xext_, "XShmQueryExtension");
+        shmCreateImage = sym<decltype(&::XShmCreateImage)>(xext_, "XShmCreateImage");
+        shmAttach = sym<decltype(&::XShmAttach)>(xext_, "XShmAttach");
+        shmDetach = sym<decltype(&::XShmDetach)>(xext_, "XShmDetach");
+        shmGetImage = sym<decltype(&::XShmGetImage)>(xext_, "XShmGetImage");
         if (!ok_) problem = "the X libraries lack a function this benchmark uses";
         return ok_;
     }
@@ -61,6 +73,14 @@ public:
     decltype(&::XTestFakeButtonEvent) fakeButton = nullptr;
     decltype(&::XISelectEvents) selectEvents = nullptr;
     decltype(&::XIQueryVersion) queryVersion = nullptr;
+    decltype(&::XDefaultScreen) defaultScreen = nullptr;
+    decltype(&::XDefaultVisual) defaultVisual = nullptr;
+    decltype(&::XDefaultDepth) defaultDepth = nullptr;
+    decltype(&::XShmQueryExtension) shmQueryExtension = nullptr;
+    decltype(&::XShmCreateImage) shmCreateImage = nullptr;
+    decltype(&::XShmAttach) shmAttach = nullptr;
+    decltype(&::XShmDetach) shmDetach = nullptr;
+    decltype(&::XShmGetImage) shmGetImage = nullptr;
 
 private:
     template <class F>
@@ -72,6 +92,7 @@ private:
     void* x11_ = nullptr;
     void* xtst_ = nullptr;
     void* xi_ = nullptr;
+    void* xext_ = nullptr;
     bool ok_ = true;
 };
 

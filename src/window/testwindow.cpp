@@ -50,13 +50,21 @@ void TMulChoice::frameOnScreen() {
     if (!unreportedFrame_) return;
     const quint64 frame = *unreportedFrame_;
     unreportedFrame_.reset();
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        host_.stimulusOnsets().frameOnScreen(frame, host_.scheduler().now());
+        return;
+    }
     // A round trip to the X server: it answers only after it has carried out every request
-    // sent before, the image of this frame among them.
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
-            if (xcb_connection_t* c = x11->connection())
-                std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-    host_.stimulusOnsets().frameOnScreen(frame, host_.scheduler().now());
+    // sent before, the image of this frame among them. The image reached the server's
+    // framebuffer between the end of the drawing (the flush sends it after that) and the
+    // answer; the middle of that stretch is the onset. (Measured with an observer reading the
+    // framebuffer, the image lands during the flush, a few tenths of a millisecond before
+    // the answer comes; the middle is off by about a tenth.)
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+        if (xcb_connection_t* c = x11->connection())
+            std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    const qint64 answered = host_.scheduler().now();
+    host_.stimulusOnsets().frameOnScreen(frame, std::min(answered, frameDrawnUs_ + (answered - frameDrawnUs_) / 2));
 }
 
 std::optional<qint64> TMulChoice::eventTime(const QInputEvent* e) const {
@@ -114,6 +122,7 @@ void TMulChoice::paintEvent(QPaintEvent*) {
         QPainter p(this);
         paintScreen(p, host_.model());
     }
+    frameDrawnUs_ = host_.scheduler().now();
     const bool reportDue = unreportedFrame_.has_value();
     unreportedFrame_ = host_.stimulusOnsets().frameBegun();
     // A frame drawn for an exposure is flushed outside an update request; it is reported

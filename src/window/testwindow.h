@@ -64,4 +64,6 @@ private:
     QHash<int, Qt::KeyboardModifiers> pressedWith_;
     // The frame drawn and not yet reported on the screen.
     std::optional<quint64> unreportedFrame_;
+    // When the drawing of that frame ended (the scheduler's clock).
+    qint64 frameDrawnUs_ = 0;
 };
