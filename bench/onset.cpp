@@ -14,14 +14,11 @@
 
 #include "benchstation.h"
 #include "benchsupport.h"
+#include "peerrunner.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QEventLoop>
-#include <QFileInfo>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 
 #include <optional>
 #include <random>
@@ -218,17 +215,11 @@ class PeerOnsets {
 public:
     bool run(bench::XLibrary& x, int trials, bench::MachineCheck& check, Figures& f, QString& about,
              QString& problem) {
-        const QString dir = qEnvironmentVariable("TESSIVOLTA_PEER_DIR");
-        const QString runner = QDir(dir).filePath(QStringLiteral("run"));
-        if (dir.isEmpty() || !QFileInfo(runner).isExecutable()) {
-            problem = QStringLiteral("the peer's runner is missing (set TESSIVOLTA_PEER_DIR to the bench/peer folder)");
+        if (!runner_.start({QStringLiteral("--onset"), QStringLiteral("--trials"), QString::number(trials)}, problem))
             return false;
-        }
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(runner, {QStringLiteral("--onset"), QStringLiteral("--trials"), QString::number(trials)});
-        const QJsonObject ready = nextLine(10 * 60 * 1000);
+        const QJsonObject ready = runner_.nextLine(10 * 60 * 1000);  // the first time installs its packages
         if (!ready.value(QStringLiteral("ready")).toBool()) {
-            problem = why(ready);
+            problem = bench::PeerRunner::why(ready);
             return false;
         }
         const QPoint centre(ready.value(QStringLiteral("x")).toInt(), ready.value(QStringLiteral("y")).toInt());
@@ -239,13 +230,15 @@ public:
         // jsPsych's buttons answer on the click, which a release completes.
         watch.answer(Watch::Answer::ReleaseAtDue, [&] { return wanted(wantedRandom); });
         check.start();
-        process_.write("go\n");
+        runner_.go();
         std::vector<Shown> shown;
         QJsonObject line;
-        while ((line = nextLine(60 * 1000)).contains(QStringLiteral("trial"))) {
+        while ((line = runner_.nextLine(60 * 1000)).contains(QStringLiteral("trial"))) {
             Shown s;
             s.recordedUs = qint64(line.value(QStringLiteral("onsetUs")).toDouble());
-            s.shownUs = *s.recordedUs;  // the page's own moment: its request and its onset are one
+            // The page's onset is its own "shown" moment; its trial is matched from 5 ms before
+            // it, as the page may note it a little after the pixels changed.
+            s.shownUs = *s.recordedUs - 5000;
             s.answeredRtUs = qint64(line.value(QStringLiteral("rt")).toDouble() * 1000);
             if (line.value(QStringLiteral("clickAtUs")).isDouble())
                 s.fromRequestUs = qint64(line.value(QStringLiteral("clickAtUs")).toDouble()) - *s.recordedUs;
@@ -254,42 +247,21 @@ public:
         check.stop();
         watch.stop();
         if (!line.contains(QStringLiteral("peer"))) {
-            problem = why(line);
+            problem = bench::PeerRunner::why(line);
             return false;
         }
-        // A page onset can come a little after the observed one, so each is matched from 5 ms before.
-        for (Shown& s : shown) s.shownUs -= 5000;
         tally(shown, watch.takeChanges(), watch.takePresses(), true, f);
         f.readsPerSecond = watch.readsPerSecond();
         about = QStringLiteral("%1 in %2; the page's clock matched to ours within +-%3 us, moved %4 us during the run")
                     .arg(line.value(QStringLiteral("peer")).toString(), line.value(QStringLiteral("browser")).toString())
                     .arg(line.value(QStringLiteral("clockBoundUs")).toInt())
                     .arg(line.value(QStringLiteral("clockDriftUs")).toInt());
-        process_.waitForFinished(30000);
+        runner_.waitForEnd(30000);
         return true;
-    }
-    ~PeerOnsets() {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
     }
 
 private:
-    QJsonObject nextLine(int limitMs) {
-        QElapsedTimer t;
-        t.start();
-        while (!process_.canReadLine() && process_.state() != QProcess::NotRunning && t.elapsed() < limitMs)
-            process_.waitForReadyRead(100);
-        if (!process_.canReadLine()) return {};
-        return QJsonDocument::fromJson(process_.readLine()).object();
-    }
-    static QString why(const QJsonObject& o) {
-        if (o.contains(QStringLiteral("skipped"))) return o.value(QStringLiteral("skipped")).toString();
-        if (o.contains(QStringLiteral("failed"))) return o.value(QStringLiteral("failed")).toString();
-        return QStringLiteral("the peer's driver stopped without a result");
-    }
-    QProcess process_;
+    bench::PeerRunner runner_;
 };
 
 void printRow(const QString& who, const QString& stimulus, const QString& load, const QString& measure,
@@ -333,17 +305,7 @@ void printFigures(const QString& who, const QString& stimulus, const QString& lo
 
 int main(int argc, char** argv) {
     bench::XLibrary x;
-    const char* problem = nullptr;
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        bench::print(QStringLiteral("Stimulus onset: skipped, no X display (run it through ./do bench, which starts "
-                                    "Xvfb, or set DISPLAY)"));
-        return 0;
-    }
-    if (!x.load(problem)) {
-        bench::print(QStringLiteral("Stimulus onset: skipped, %1").arg(QString::fromUtf8(problem)));
-        return 0;
-    }
-    x.initThreads();
+    if (!x.loadForBenchmark(QStringLiteral("Stimulus onset"))) return 0;
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
 

@@ -18,6 +18,7 @@
 
 #include "benchstation.h"
 #include "benchsupport.h"
+#include "peerrunner.h"
 #include "window/interfacepriority.h"
 
 #include <QApplication>
@@ -282,33 +283,19 @@ void printRow(const QString& who, const QString& load, const QString& thread, co
                      .arg(note));
 }
 
-// bench/run sets it; a build that shares its compiler cache has no absolute source path to go by.
-QString peerDirectory() { return qEnvironmentVariable("TESSIVOLTA_PEER_DIR"); }
-
 // The peer's driver kept running for a whole load: its presses come in blocks on request, so
 // they can be interleaved with ours.
 class Peer {
 public:
-    ~Peer() {
-        if (process_.state() != QProcess::NotRunning) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
-    }
-
     // Starts the driver for `blocks` blocks of `presses`; false with `problem` when it cannot.
     bool start(int presses, int blocks, QString& problem) {
-        const QString runner = QDir(peerDirectory()).filePath(QStringLiteral("run"));
-        if (peerDirectory().isEmpty() || !QFileInfo(runner).isExecutable()) {
-            problem = QStringLiteral("the peer's runner is missing (set TESSIVOLTA_PEER_DIR to the bench/peer folder)");
+        if (!runner_.start({QStringLiteral("--presses"), QString::number(presses), QStringLiteral("--blocks"),
+                            QString::number(blocks)},
+                           problem))
             return false;
-        }
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(runner, {QStringLiteral("--presses"), QString::number(presses), QStringLiteral("--blocks"),
-                                QString::number(blocks)});
-        const QJsonObject first = nextLine(10 * 60 * 1000);  // the first time installs its packages
+        const QJsonObject first = runner_.nextLine(10 * 60 * 1000);  // the first time installs its packages
         if (first.value(QStringLiteral("ready")).toBool()) return true;
-        problem = why(first);
+        problem = bench::PeerRunner::why(first);
         return false;
     }
 
@@ -316,11 +303,11 @@ public:
     bool block(std::vector<double>& errors, std::vector<double>& unrounded, bench::MachineCheck& check,
                QString& problem) {
         check.start();
-        process_.write("go\n");
-        const QJsonObject o = nextLine(5 * 60 * 1000);
+        runner_.go();
+        const QJsonObject o = runner_.nextLine(5 * 60 * 1000);
         check.stop();
         if (!o.contains(QStringLiteral("block"))) {
-            problem = why(o);
+            problem = bench::PeerRunner::why(o);
             return false;
         }
         for (const QJsonValue& v : o.value(QStringLiteral("errorsUs")).toArray()) errors.push_back(v.toDouble());
@@ -331,10 +318,10 @@ public:
 
     // Ends the driver; says what the peer was and how its clock was matched to ours.
     QString finish() {
-        process_.closeWriteChannel();
-        const QJsonObject o = nextLine(60 * 1000);
-        process_.waitForFinished(30000);
-        if (!o.contains(QStringLiteral("peer"))) return why(o);
+        runner_.closeInput();
+        const QJsonObject o = runner_.nextLine(60 * 1000);
+        runner_.waitForEnd(30000);
+        if (!o.contains(QStringLiteral("peer"))) return bench::PeerRunner::why(o);
         return QStringLiteral("%1 in %2; the page's clock was %3 us off ours, measured within +-%4 us, and moved "
                               "%5 us during the run")
             .arg(o.value(QStringLiteral("peer")).toString(), o.value(QStringLiteral("browser")).toString())
@@ -344,37 +331,14 @@ public:
     }
 
 private:
-    QJsonObject nextLine(int limitMs) {
-        QElapsedTimer t;
-        t.start();
-        while (!process_.canReadLine() && process_.state() != QProcess::NotRunning && t.elapsed() < limitMs)
-            process_.waitForReadyRead(200);
-        if (!process_.canReadLine()) return {};
-        return QJsonDocument::fromJson(process_.readLine()).object();
-    }
-    static QString why(const QJsonObject& o) {
-        if (o.contains(QStringLiteral("skipped"))) return o.value(QStringLiteral("skipped")).toString();
-        if (o.contains(QStringLiteral("failed"))) return o.value(QStringLiteral("failed")).toString();
-        return QStringLiteral("the peer's driver stopped without a result");
-    }
-    QProcess process_;
+    bench::PeerRunner runner_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
     bench::XLibrary x;
-    const char* problem = nullptr;
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        bench::print(QStringLiteral("Response-time error: skipped, no X display (run it through ./do bench, which "
-                                    "starts Xvfb, or set DISPLAY)"));
-        return 0;
-    }
-    if (!x.load(problem)) {
-        bench::print(QStringLiteral("Response-time error: skipped, %1").arg(QString::fromUtf8(problem)));
-        return 0;
-    }
-    x.initThreads();
+    if (!x.loadForBenchmark(QStringLiteral("Response-time error"))) return 0;
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
 

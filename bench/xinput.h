@@ -4,6 +4,8 @@
 // the X server hands a press to its clients, and MIT-SHM to read a piece of the screen's
 // framebuffer without copying it through the socket. Each thread opens its own connection.
 
+#include "benchsupport.h"
+
 #include <dlfcn.h>
 
 // The station has its own Font; Xlib's is renamed while its headers are read.
@@ -18,6 +20,24 @@ namespace bench {
 
 class XLibrary {
 public:
+    // For a benchmark named `what`: true when there is an X display and the libraries are
+    // here; otherwise prints why the benchmark is skipped.
+    bool loadForBenchmark(const QString& what) {
+        const char* problem = nullptr;
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+            print(QStringLiteral("%1: skipped, no X display (run it through ./do bench, which starts Xvfb, or set "
+                                 "DISPLAY)")
+                      .arg(what));
+            return false;
+        }
+        if (!load(problem)) {
+            print(QStringLiteral("%1: skipped, %2").arg(what, QString::fromUtf8(problem)));
+            return false;
+        }
+        initThreads();
+        return true;
+    }
+
     // Loads the libraries; `problem` says what is missing when it returns false.
     bool load(const char*& problem) {
         x11_ = dlopen("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
