@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QRegion>
 #include <vector>
 
 class QPainter;
@@ -45,3 +46,26 @@ QRect flashRect(const ScreenModel& model);
 // `withHand` false leaves the demonstration hand out (to look at what lies under it).
 void paintScreen(QPainter& painter, const ScreenModel& model, bool withHand = true);
 QImage renderScreen(const ScreenModel& model, bool withHand = true);
+
+// What a window last drew of the screen model, item by item (a button, a digit, a spot, the
+// hand...): what each one shows and every pixel it may touch. With it the window redraws only
+// the part of the screen that changed: a lit target or a new digit costs its own few
+// thousand pixels, not the whole screen.
+class DrawnScreen {
+public:
+    // Brings the record up to `model` and returns the area whose pixels change: the old and
+    // new places of every item that shows something else, moved, came or went. The first
+    // call returns the whole screen. The painted controls' drawing inside their bounds is not
+    // compared: they report it through their changed signal.
+    QRegion refresh(const ScreenModel& model);
+    // Draws the items of `model` that reach into `region`, with the hand, as a whole-screen
+    // paint would draw them there; the painter is clipped to `region`. Refresh first.
+    void paint(QPainter& painter, const ScreenModel& model, const QRegion& region) const;
+
+private:
+    struct Item {
+        QByteArray look;
+        QRect extent;
+    };
+    std::vector<Item> items_;
+};

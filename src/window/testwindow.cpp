@@ -31,6 +31,11 @@ TMulChoice::TMulChoice(MulBase& host, QWidget* parent) : QWidget(parent), host_(
         edits_[i] = e;
     }
     connect(&host_, &MulBase::changed, this, &TMulChoice::syncFromModel);
+    // A painted control says itself when what it shows inside its bounds has changed.
+    for (const PaintedControl* c : host_.model().paintedControls())
+        connect(c, &PaintedControl::changed, this, [this, c] {
+            if (c->isVisible()) update(c->bounds());
+        });
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         eventClock_ = EventClock::forXServer(host_.scheduler().now());
     host_.stimulusOnsets().setFrameReporter([this] { frameOnScreen(); });
@@ -100,7 +105,7 @@ void TMulChoice::syncFromModel() {
         }
         e->setVisible(f.editVisible);
     }
-    update();
+    update(drawn_.refresh(m));
 }
 
 void TMulChoice::updateCursor() {
@@ -109,10 +114,13 @@ void TMulChoice::updateCursor() {
     for (QLineEdit* e : edits_) e->setCursor(c);
 }
 
-void TMulChoice::paintEvent(QPaintEvent*) {
+void TMulChoice::paintEvent(QPaintEvent* e) {
+    // A change the model made without saying so is drawn where this frame reaches, and
+    // elsewhere in the next one.
+    if (const QRegion unsaid = drawn_.refresh(host_.model()); !unsaid.isEmpty()) update(unsaid - e->region());
     {
         QPainter p(this);
-        paintScreen(p, host_.model());
+        drawn_.paint(p, host_.model(), e->region());
     }
     const bool reportDue = unreportedFrame_.has_value();
     unreportedFrame_ = host_.stimulusOnsets().frameBegun();

@@ -3,6 +3,7 @@
 // moves, releases and keys back into model input. Text entry uses real edit boxes.
 
 #include "eventclock.h"
+#include "screenpainter.h"
 #include "host/mulbase.h"
 
 #include <QHash>
@@ -55,6 +56,8 @@ private:
     void updateCursor();
 
     MulBase& host_;
+    // What the window has drawn, so that a change redraws only the pixels it touches.
+    DrawnScreen drawn_;
     std::array<QLineEdit*, ScreenModel::kFields> edits_{};
     bool shownOnce_ = false;
     std::optional<EventClock> eventClock_;
