@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -170,6 +171,8 @@ void paintControl(QPainter& p, const PaintedControl& c, double s) {
 class Look {
 public:
     const QByteArray& bytes() const { return bytes_; }
+    // Empties it for the next item, keeping its room.
+    void clear() { bytes_.resize(0); }
     Look& operator<<(qint64 v) {
         bytes_.append(reinterpret_cast<const char*>(&v), sizeof v);
         return *this;
@@ -188,7 +191,9 @@ public:
     Look& operator<<(QRect r) { return *this << r.x() << r.y() << r.width() << r.height(); }
     Look& operator<<(QPoint pt) { return *this << pt.x() << pt.y(); }
     Look& operator<<(QColor c) { return *this << c.isValid() << qint64(c.rgba()); }
-    Look& operator<<(const QFont& f) { return *this << f.key(); }
+    Look& operator<<(const QFont& f) {
+        return *this << f.family() << f.pixelSize() << f.weight() << int(f.style()) << f.underline() << f.strikeOut();
+    }
     // An image's cache key changes whenever its pixels do.
     Look& operator<<(const QImage& image) { return *this << image.cacheKey(); }
     Look& operator<<(const ScreenText& t) { return *this << t.box << t.flags << t.font << t.color << t.text << t.outline; }
@@ -275,9 +280,10 @@ void visitItems(const ScreenModel& m, bool withHand, Visit&& visit) {
     }
     for (const PaintedControl* c : m.windowed()) control(*c);
     for (const TTappingSpot* spot : {&m.redSpot, &m.greenSpot, &m.yellowSpot, &m.blueSpot, &m.purpleSpot}) {
-        const QColor rim = edgeIfUnseen(spot->color().toQColor(), window);
+        const bool placed = spot->isVisible() && !spot->bounds().isEmpty();
+        const QColor rim = placed ? edgeIfUnseen(spot->color().toQColor(), window) : QColor();
         visit(
-            spot->isVisible() && !spot->bounds().isEmpty() && rim.isValid(),
+            placed && rim.isValid(),
             [&](Look& l) { l << spot->bounds() << spot->discRect() << rim; }, [&] { return spot->bounds(); },
             [&](QPainter& p) { drawRim(p, *spot, rim); });
     }
@@ -313,11 +319,17 @@ void installFontSubstitutes() {
 }
 
 double relativeLuminance(QColor c) {
-    auto channel = [](int v) {
-        const double s = v / 255.0;
-        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+    // Every drawing of the screen asks for a few dozen of these: the linear value of each of
+    // the 256 channel values is worked out once.
+    static const std::array<double, 256> linear = [] {
+        std::array<double, 256> table{};
+        for (int v = 0; v < 256; ++v) {
+            const double s = v / 255.0;
+            table[v] = s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        }
+        return table;
+    }();
+    return 0.2126 * linear[c.red()] + 0.7152 * linear[c.green()] + 0.0722 * linear[c.blue()];
 }
 
 double contrastRatio(QColor a, QColor b) {
@@ -366,10 +378,11 @@ void paintScreen(QPainter& p, const ScreenModel& m, bool withHand) {
 QRegion DrawnScreen::refresh(const ScreenModel& m) {
     QRegion changed;
     std::size_t i = 0;
+    Look now;
     visitItems(m, true, [&](bool shown, auto&& look, auto&& extent, auto&&) {
         if (i == items_.size()) items_.emplace_back();
         Item& item = items_[i++];
-        Look now;
+        now.clear();
         now << shown;
         if (shown) look(now);
         if (now.bytes() == item.look) return;
