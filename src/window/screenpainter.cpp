@@ -136,11 +136,11 @@ void drawText(QPainter& p, const ScreenText& t) {
     p.drawText(t.box, t.flags, t.text);
 }
 
-void paintButton(QPainter& p, const ButtonItem& b, const ScreenText& caption) {
+// A button without its caption.
+void paintButtonFace(QPainter& p, const ButtonItem& b) {
     p.fillRect(b.bounds, kFaceColor);
     raisedFrame(p, b.bounds);
     if (!b.glyph.isNull()) p.drawImage(glyphRect(b), b.glyph);
-    drawText(p, caption);
 }
 
 // A round spot whose colour the window's own colour swallows (a white or lime target on the
@@ -213,18 +213,19 @@ QRect textExtent(const ScreenText& t) {
 // Every item the window draws, bottom to top, always the same items in the same order (a
 // hidden one included), so that an item is known by its place in the walk. For each one
 // `visit(shown, look, extent, paint)` is called: `look(Look&)` writes what it shows,
-// `extent()` gives every pixel it may touch, `paint(QPainter&)` draws it.
-template <class Visit>
-void visitItems(const ScreenModel& m, bool withHand, Visit&& visit) {
+// `extent()` gives every pixel it may touch, `paint(QPainter&)` draws it, its texts through
+// `write(QPainter&, const ScreenText&)`.
+template <class Write, class Visit>
+void visitItems(const ScreenModel& m, bool withHand, Write&& write, Visit&& visit) {
     const double s = textScale(m.size);
     const QColor window = m.background.toQColor();
     const QRect screen(QPoint(0, 0), m.size);
-    auto fillText = [&visit](bool shown, const QRect& fill, QColor fillColor, auto makeText) {
+    auto fillText = [&visit, &write](bool shown, const QRect& fill, QColor fillColor, auto makeText) {
         visit(
             shown, [&](Look& l) { l << fill << fillColor << makeText(); }, [&] { return fill.united(textExtent(makeText())); },
             [&](QPainter& p) {
                 p.fillRect(fill, fillColor);
-                drawText(p, makeText());
+                write(p, makeText());
             });
     };
     auto control = [&visit, s](const PaintedControl& c) {
@@ -261,21 +262,21 @@ void visitItems(const ScreenModel& m, bool withHand, Visit&& visit) {
         auto text = [&] { return digitText(m.digits[i], i, window); };
         visit(
             m.digits[i].visible, [&](Look& l) { l << text(); }, [&] { return textExtent(text()); },
-            [&](QPainter& p) { drawText(p, text()); });
+            [&](QPainter& p) { write(p, text()); });
     }
     for (int i = 0; i < ScreenModel::kFields; ++i) {
         const FieldItem& f = m.fields[i];
         auto label = [&] { return fieldLabelText(f, i, s); };
         visit(
             f.label.visible, [&](Look& l) { l << label(); }, [&] { return textExtent(label()); },
-            [&](QPainter& p) { drawText(p, label()); });
+            [&](QPainter& p) { write(p, label()); });
         auto edit = [&] { return editText(f, i, s); };
         visit(
             f.editVisible, [&](Look& l) { l << f.editBounds << edit(); }, [&] { return f.editBounds.united(textExtent(edit())); },
             [&](QPainter& p) {
                 p.fillRect(f.editBounds, Qt::white);
                 sunkenFrame(p, f.editBounds);
-                drawText(p, edit());
+                write(p, edit());
             });
     }
     for (const PaintedControl* c : m.windowed()) control(*c);
@@ -292,7 +293,10 @@ void visitItems(const ScreenModel& m, bool withHand, Visit&& visit) {
         auto text = [&] { return buttonText(b, i, s); };
         visit(
             b.visible, [&](Look& l) { l << b.bounds << b.glyph << text(); }, [&] { return b.bounds.united(textExtent(text())); },
-            [&](QPainter& p) { paintButton(p, b, text()); });
+            [&](QPainter& p) {
+                paintButtonFace(p, b);
+                write(p, text());
+            });
     }
     const QRect flash = flashRect(m);
     visit(
@@ -301,7 +305,7 @@ void visitItems(const ScreenModel& m, bool withHand, Visit&& visit) {
             p.fillRect(flash, kFaceColor);
             raisedFrame(p, flash);
             sunkenFrame(p, flash.adjusted(8, 8, -8, -8));
-            drawText(p, flashText(m, s));
+            write(p, flashText(m, s));
         });
     // The demonstration hand lies above everything, the flash window included.
     const TSprite& hand = m.sprite;
@@ -370,16 +374,68 @@ std::vector<ScreenText> screenTexts(const ScreenModel& m) {
 }
 
 void paintScreen(QPainter& p, const ScreenModel& m, bool withHand) {
-    visitItems(m, withHand, [&p](bool shown, auto&&, auto&&, auto&& paint) {
+    visitItems(m, withHand, drawText, [&p](bool shown, auto&&, auto&&, auto&& paint) {
         if (shown) paint(p);
     });
+}
+
+namespace {
+// Qt draws letters from a cache of glyph images up to this size, and larger ones as outlines.
+constexpr int kOutlinedLetters = 64;
+// Enough for the digits and captions of a few screens; beyond it the images are made afresh.
+constexpr int kMostTextImages = 64;
+}  // namespace
+
+const TextImages::Prepared& TextImages::prepared(const ScreenText& t, bool shown) {
+    ScreenText atOrigin = t;
+    atOrigin.box.moveTopLeft(QPoint(0, 0));
+    Look key;
+    key << atOrigin;
+    if (auto found = images_.constFind(key.bytes()); found != images_.constEnd()) return *found;
+    if (images_.size() >= kMostTextImages) images_.clear();
+    const QRect extent = textExtent(atOrigin);
+    Prepared made{QImage(extent.size(), QImage::Format_ARGB32_Premultiplied), extent.topLeft()};
+    made.image.fill(Qt::transparent);
+    {
+        QPainter p(&made.image);
+        p.translate(-extent.topLeft());
+        drawText(p, atOrigin);
+    }
+    // A digit span shows one digit after another in the same look: the others are made
+    // while the screen waits.
+    if (shown && t.text.size() == 1 && t.text[0].isDigit())
+        for (char d = '0'; d <= '9'; ++d)
+            if (QLatin1Char(d) != t.text[0]) {
+                ahead_.push_back(atOrigin);
+                ahead_.back().text = QString(QLatin1Char(d));
+            }
+    return *images_.insert(key.bytes(), std::move(made));
+}
+
+void TextImages::draw(QPainter& p, const ScreenText& t) {
+    // An outline's smoothed edge blends by other steps through an image: it is drawn
+    // straight, so that its pixels stay those of the whole screen drawn.
+    if (t.font.pixelSize() < kOutlinedLetters || t.outline.isValid()) {
+        drawText(p, t);
+        return;
+    }
+    const Prepared& image = prepared(t, true);
+    p.drawImage(t.box.topLeft() + image.offset, image.image);
+}
+
+bool TextImages::prepareNext() {
+    if (ahead_.empty()) return false;
+    const ScreenText next = ahead_.back();
+    ahead_.pop_back();
+    prepared(next, false);
+    return !ahead_.empty();
 }
 
 QRegion DrawnScreen::refresh(const ScreenModel& m) {
     QRegion changed;
     std::size_t i = 0;
     Look now;
-    visitItems(m, true, [&](bool shown, auto&& look, auto&& extent, auto&&) {
+    visitItems(m, true, drawText, [&](bool shown, auto&& look, auto&& extent, auto&&) {
         if (i == items_.size()) items_.emplace_back();
         Item& item = items_[i++];
         now.clear();
@@ -394,9 +450,10 @@ QRegion DrawnScreen::refresh(const ScreenModel& m) {
     return changed;
 }
 
-void DrawnScreen::paint(QPainter& p, const ScreenModel& m, const QRegion& region) const {
+void DrawnScreen::paint(QPainter& p, const ScreenModel& m, const QRegion& region) {
     std::size_t i = 0;
-    visitItems(m, true, [&](bool shown, auto&&, auto&&, auto&& paint) {
+    auto write = [this](QPainter& painter, const ScreenText& t) { texts_.draw(painter, t); };
+    visitItems(m, true, write, [&](bool shown, auto&&, auto&&, auto&& paint) {
         const QRect extent = i < items_.size() ? items_[i].extent : QRect();
         ++i;
         if (shown && region.intersects(extent)) paint(p);

@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QRegion>
 #include <vector>
@@ -47,6 +48,30 @@ QRect flashRect(const ScreenModel& model);
 void paintScreen(QPainter& painter, const ScreenModel& model, bool withHand = true);
 QImage renderScreen(const ScreenModel& model, bool withHand = true);
 
+// Large letters (a digit, the white card's caption) drawn once into an image, then copied at
+// every frame that shows them: Qt draws letters this large as outlines, anew each time. The
+// copy gives the very pixels of drawing them.
+class TextImages {
+public:
+    // Draws `text`, from its image when its letters are large.
+    void draw(QPainter& painter, const ScreenText& text);
+    // Makes one image that is likely wanted soon (the other digits in the look of a digit
+    // shown); false when none is left to make.
+    bool prepareNext();
+    bool hasWorkAhead() const { return !ahead_.empty(); }
+
+private:
+    struct Prepared {
+        QImage image;
+        QPoint offset;  // of the image's corner from the text's box
+    };
+    // `shown`: the text is on the screen now, and what may follow it is prepared ahead.
+    const Prepared& prepared(const ScreenText& text, bool shown);
+
+    QHash<QByteArray, Prepared> images_;
+    std::vector<ScreenText> ahead_;
+};
+
 // What a window last drew of the screen model, item by item (a button, a digit, a spot, the
 // hand...): what each one shows and every pixel it may touch. With it the window redraws only
 // the part of the screen that changed: a lit target or a new digit costs its own few
@@ -60,7 +85,10 @@ public:
     QRegion refresh(const ScreenModel& model);
     // Draws the items of `model` that reach into `region`, with the hand, as a whole-screen
     // paint would draw them there; the painter is clipped to `region`. Refresh first.
-    void paint(QPainter& painter, const ScreenModel& model, const QRegion& region) const;
+    void paint(QPainter& painter, const ScreenModel& model, const QRegion& region);
+    // Prepares one image of what may be drawn next, as TextImages::prepareNext.
+    bool prepareNext() { return texts_.prepareNext(); }
+    bool hasWorkAhead() const { return texts_.hasWorkAhead(); }
 
 private:
     struct Item {
@@ -68,4 +96,5 @@ private:
         QRect extent;
     };
     std::vector<Item> items_;
+    TextImages texts_;
 };

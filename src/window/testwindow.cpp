@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <cstdlib>
 #include <xcb/xcb.h>
 
@@ -122,11 +123,21 @@ void TMulChoice::paintEvent(QPaintEvent* e) {
         QPainter p(this);
         drawn_.paint(p, host_.model(), e->region());
     }
+    if (drawn_.hasWorkAhead() && !preparing_) {
+        preparing_ = true;
+        QTimer::singleShot(0, this, &TMulChoice::prepareAhead);
+    }
     const bool reportDue = unreportedFrame_.has_value();
     unreportedFrame_ = host_.stimulusOnsets().frameBegun();
     // A frame drawn for an exposure is flushed outside an update request; it is reported
     // once the event loop is back.
     if (!reportDue) QMetaObject::invokeMethod(this, &TMulChoice::frameOnScreen, Qt::QueuedConnection);
+}
+
+void TMulChoice::prepareAhead() {
+    // One image at a time, so that a stimulus due meanwhile waits for one at most.
+    preparing_ = drawn_.prepareNext();
+    if (preparing_) QTimer::singleShot(0, this, &TMulChoice::prepareAhead);
 }
 
 void TMulChoice::resizeEvent(QResizeEvent*) {

@@ -85,6 +85,8 @@ TEST_F(TestWindowRedraw, EveryChangeLeavesThePixelsOfTheWholeScreenDrawnAfresh) 
              for (int i = 0; i < 4; ++i)
                  host.SetButton(i, QString::fromLatin1(captions[i]), {10 + 21 * i, 55, 28 + 21 * i, 75}, Handler(), 16, colors::Black);
          }},
+        {"progress band up", [&] { host.SetProgress(3, 10, {10, 85, 90, 95}); }},
+        {"progress band moved", [&] { host.SetProgress(7, 10, {10, 85, 90, 95}); }},
         {"targets and base set up",
          [&] {
              host.SetInstruction(QString());
@@ -101,11 +103,10 @@ TEST_F(TestWindowRedraw, EveryChangeLeavesThePixelsOfTheWholeScreenDrawnAfresh) 
              host.ShowDigit(0, QStringLiteral("7"), card, Handler(), colors::WindowText);
          }},
         {"next digit", [&] { host.ShowDigit(0, QStringLiteral("4"), card, Handler(), colors::WindowText); }},
+        {"digit in colour", [&] { host.ShowDigit(1, QStringLiteral("5"), {5, 50, 25, 90}, Handler(), colors::Red); }},
         {"digit cleared", [&] { host.ShowDigit(0, QString(), card, Handler(), colors::WindowText); }},
         {"instruction over the card", [&] { host.SetInstruction(QStringLiteral("Now type the digits\\nin the order you saw them")); }},
         {"instruction changed", [&] { host.SetInstruction(QStringLiteral("Well done")); }},
-        {"progress band up", [&] { host.SetProgress(3, 10, {10, 85, 90, 95}); }},
-        {"progress band moved", [&] { host.SetProgress(7, 10, {10, 85, 90, 95}); }},
         {"flash shown", [&] { host.ShowFlash(QStringLiteral("Too early!"), nullptr); }},
         {"flash hidden", [&] { host.HideFlash(); }},
         {"buttons hidden", [&] { host.HideButtons(); }},
