@@ -177,11 +177,11 @@ int main(int argc, char** argv) {
     {
         // The frame that shows a stimulus, from the step's change of the screen to the frame
         // handed to the X server and taken by it: drawn whole, as the window once did, or
-        // only where the screen changed, as it does now. The two ways take turns.
+        // only where the screen changed, as it does now. The two ways take turns, on the
+        // screens of the choice reaction test (four targets and the base) and of the digit
+        // span (a white card).
         TMulChoice& window = station.window();
         MulBase& host = station.host();
-        host.SetColorSpots({12, 30, 22, 45}, {34, 20, 44, 35}, {56, 20, 66, 35}, {78, 30, 88, 45}, colors::Silver);
-        host.SetPurpleSpot({45, 80, 55, 95}, colors::Purple, Handler(), Handler());
         const PercentRect card{40, 5, 60, 35};
         auto frame = [&](const std::function<void()>& change, bool whole) {
             window.repaint();  // nothing left over from before
@@ -193,13 +193,18 @@ int main(int argc, char** argv) {
         };
         const struct {
             QString what;
+            std::function<void()> setUp;
             std::function<void(int)> show;
             std::function<void()> hide;
         } stimuli[] = {
             {QStringLiteral("a lit target"),
+             [&] {
+                 host.SetColorSpots({12, 30, 22, 45}, {34, 20, 44, 35}, {56, 20, 66, 35}, {78, 30, 88, 45}, colors::Silver);
+                 host.SetPurpleSpot({45, 80, 55, 95}, colors::Purple, Handler(), Handler());
+             },
              [&](int i) { host.ActivateColorSpot(1 + i % 4, colors::Silver, Handler(), colors::Lime); },
              [&] { host.ActivateColorSpot(0, colors::Silver, Handler(), colors::Silver); }},
-            {QStringLiteral("a digit on a white card"),
+            {QStringLiteral("a digit on a white card"), [] {},
              [&](int i) {
                  host.SetWhiteCard(card, colors::White);
                  host.ShowDigit(0, QString::number(1 + i % 9), card, Handler(), colors::WindowText);
@@ -207,6 +212,8 @@ int main(int argc, char** argv) {
              [] {}},
         };
         for (const auto& stimulus : stimuli) {
+            host.ClearScreen();
+            stimulus.setUp();
             std::vector<double> wholeUs, changedUs;
             for (int i = 0; i < 120; ++i) {
                 stimulus.hide();
