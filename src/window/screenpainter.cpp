@@ -1,6 +1,7 @@
 #include "screenpainter.h"
 
 #include <QFontMetrics>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -165,6 +166,11 @@ void paintControl(QPainter& p, const PaintedControl& c, double s) {
     c.paintScaled(p, s);
     p.restore();
 }
+
+// Qt draws letters from a cache of glyph images up to this size, and larger ones as outlines.
+constexpr int kOutlinedLetters = 64;
+// Enough for the digits and captions of a few screens; beyond it the images are made afresh.
+constexpr int kMostTextImages = 64;
 
 // What an item shows, written out value by value: two items that write the same bytes draw
 // the same pixels.
@@ -379,22 +385,17 @@ void paintScreen(QPainter& p, const ScreenModel& m, bool withHand) {
     });
 }
 
-namespace {
-// Qt draws letters from a cache of glyph images up to this size, and larger ones as outlines.
-constexpr int kOutlinedLetters = 64;
-// Enough for the digits and captions of a few screens; beyond it the images are made afresh.
-constexpr int kMostTextImages = 64;
-}  // namespace
-
-const TextImages::Prepared& TextImages::prepared(const ScreenText& t, bool shown) {
+const TextImages::Prepared& TextImages::prepared(const ScreenText& t, double pixelRatio, bool shown) {
     ScreenText atOrigin = t;
     atOrigin.box.moveTopLeft(QPoint(0, 0));
     Look key;
-    key << atOrigin;
+    key << atOrigin << pixelRatio;
     if (auto found = images_.constFind(key.bytes()); found != images_.constEnd()) return *found;
     if (images_.size() >= kMostTextImages) images_.clear();
     const QRect extent = textExtent(atOrigin);
-    Prepared made{QImage(extent.size(), QImage::Format_ARGB32_Premultiplied), extent.topLeft()};
+    // As many pixels as the screen has there, so that the copy is not scaled.
+    Prepared made{QImage(extent.size() * pixelRatio, QImage::Format_ARGB32_Premultiplied), extent.topLeft()};
+    made.image.setDevicePixelRatio(pixelRatio);
     made.image.fill(Qt::transparent);
     {
         QPainter p(&made.image);
@@ -406,8 +407,9 @@ const TextImages::Prepared& TextImages::prepared(const ScreenText& t, bool shown
     if (shown && t.text.size() == 1 && t.text[0].isDigit())
         for (char d = '0'; d <= '9'; ++d)
             if (QLatin1Char(d) != t.text[0]) {
-                ahead_.push_back(atOrigin);
-                ahead_.back().text = QString(QLatin1Char(d));
+                ScreenText other = atOrigin;
+                other.text = QString(QLatin1Char(d));
+                ahead_.emplace_back(std::move(other), pixelRatio);
             }
     return *images_.insert(key.bytes(), std::move(made));
 }
@@ -419,15 +421,15 @@ void TextImages::draw(QPainter& p, const ScreenText& t) {
         drawText(p, t);
         return;
     }
-    const Prepared& image = prepared(t, true);
+    const Prepared& image = prepared(t, p.device() ? p.device()->devicePixelRatioF() : 1.0, true);
     p.drawImage(t.box.topLeft() + image.offset, image.image);
 }
 
 bool TextImages::prepareNext() {
     if (ahead_.empty()) return false;
-    const ScreenText next = ahead_.back();
+    const auto [next, pixelRatio] = ahead_.back();
     ahead_.pop_back();
-    prepared(next, false);
+    prepared(next, pixelRatio, false);
     return !ahead_.empty();
 }
 

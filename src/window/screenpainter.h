@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QImage>
 #include <QRegion>
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -66,10 +67,11 @@ private:
         QPoint offset;  // of the image's corner from the text's box
     };
     // `shown`: the text is on the screen now, and what may follow it is prepared ahead.
-    const Prepared& prepared(const ScreenText& text, bool shown);
+    const Prepared& prepared(const ScreenText& text, double pixelRatio, bool shown);
 
     QHash<QByteArray, Prepared> images_;
-    std::vector<ScreenText> ahead_;
+    // Texts to prepare, with the device pixel ratio of the screen that will show them.
+    std::vector<std::pair<ScreenText, double>> ahead_;
 };
 
 // What a window last drew of the screen model, item by item (a button, a digit, a spot, the
