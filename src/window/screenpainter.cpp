@@ -385,34 +385,18 @@ void paintScreen(QPainter& p, const ScreenModel& m, bool withHand) {
     });
 }
 
-const TextImages::Prepared& TextImages::prepared(const ScreenText& t, double pixelRatio, bool shown) {
-    ScreenText atOrigin = t;
-    atOrigin.box.moveTopLeft(QPoint(0, 0));
+namespace {
+// A text with its box at the origin: the same letters anywhere give the same image.
+ScreenText atOrigin(ScreenText t) {
+    t.box.moveTopLeft(QPoint(0, 0));
+    return t;
+}
+QByteArray imageKey(const ScreenText& atOrigin, double pixelRatio) {
     Look key;
     key << atOrigin << pixelRatio;
-    if (auto found = images_.constFind(key.bytes()); found != images_.constEnd()) return *found;
-    if (images_.size() >= kMostTextImages) images_.clear();
-    const QRect extent = textExtent(atOrigin);
-    // As many pixels as the screen has there, so that the copy is not scaled.
-    Prepared made{QImage(extent.size() * pixelRatio, QImage::Format_ARGB32_Premultiplied), extent.topLeft()};
-    made.image.setDevicePixelRatio(pixelRatio);
-    made.image.fill(Qt::transparent);
-    {
-        QPainter p(&made.image);
-        p.translate(-extent.topLeft());
-        drawText(p, atOrigin);
-    }
-    // A digit span shows one digit after another in the same look: the others are made
-    // while the screen waits.
-    if (shown && t.text.size() == 1 && t.text[0].isDigit())
-        for (char d = '0'; d <= '9'; ++d)
-            if (QLatin1Char(d) != t.text[0]) {
-                ScreenText other = atOrigin;
-                other.text = QString(QLatin1Char(d));
-                ahead_.emplace_back(std::move(other), pixelRatio);
-            }
-    return *images_.insert(key.bytes(), std::move(made));
+    return key.bytes();
 }
+}  // namespace
 
 void TextImages::draw(QPainter& p, const ScreenText& t) {
     // An outline's smoothed edge blends by other steps through an image: it is drawn
@@ -421,15 +405,44 @@ void TextImages::draw(QPainter& p, const ScreenText& t) {
         drawText(p, t);
         return;
     }
-    const Prepared& image = prepared(t, p.device() ? p.device()->devicePixelRatioF() : 1.0, true);
-    p.drawImage(t.box.topLeft() + image.offset, image.image);
+    const double pixelRatio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const ScreenText here = atOrigin(t);
+    if (auto found = images_.constFind(imageKey(here, pixelRatio)); found != images_.constEnd()) {
+        p.drawImage(t.box.topLeft() + found->offset, found->image);
+        return;
+    }
+    // Drawn straight this once, no slower than ever; its image is made while the screen
+    // waits, and, as a digit span shows one digit after another in the same look, so are the
+    // other digits'.
+    drawText(p, t);
+    ahead_.emplace_back(here, pixelRatio);
+    if (t.text.size() == 1 && t.text[0].isDigit())
+        for (char d = '0'; d <= '9'; ++d)
+            if (QLatin1Char(d) != t.text[0]) {
+                ScreenText other = here;
+                other.text = QString(QLatin1Char(d));
+                ahead_.emplace_back(std::move(other), pixelRatio);
+            }
 }
 
 bool TextImages::prepareNext() {
     if (ahead_.empty()) return false;
-    const auto [next, pixelRatio] = ahead_.back();
-    ahead_.pop_back();
-    prepared(next, pixelRatio, false);
+    const auto [text, pixelRatio] = ahead_.front();
+    ahead_.pop_front();
+    const QByteArray key = imageKey(text, pixelRatio);
+    if (images_.contains(key)) return !ahead_.empty();
+    if (images_.size() >= kMostTextImages) images_.clear();
+    const QRect extent = textExtent(text);
+    // As many pixels as the screen has there, so that the copy is not scaled.
+    Prepared made{QImage(extent.size() * pixelRatio, QImage::Format_ARGB32_Premultiplied), extent.topLeft()};
+    made.image.setDevicePixelRatio(pixelRatio);
+    made.image.fill(Qt::transparent);
+    {
+        QPainter p(&made.image);
+        p.translate(-extent.topLeft());
+        drawText(p, text);
+    }
+    images_.insert(key, std::move(made));
     return !ahead_.empty();
 }
 

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QImage>
 #include <QRegion>
+#include <deque>
 #include <utility>
 #include <vector>
 
@@ -49,15 +50,16 @@ QRect flashRect(const ScreenModel& model);
 void paintScreen(QPainter& painter, const ScreenModel& model, bool withHand = true);
 QImage renderScreen(const ScreenModel& model, bool withHand = true);
 
-// Large letters (a digit, the white card's caption) drawn once into an image, then copied at
-// every frame that shows them: Qt draws letters this large as outlines, anew each time. The
-// copy gives the very pixels of drawing them.
+// Large letters (a digit, the white card's caption) copied from an image made beforehand: Qt
+// draws letters this large as outlines, anew at every frame. The copy gives the very pixels
+// of drawing them.
 class TextImages {
 public:
-    // Draws `text`, from its image when its letters are large.
+    // Draws `text`: from its image when its letters are large and the image is made; straight
+    // otherwise.
     void draw(QPainter& painter, const ScreenText& text);
-    // Makes one image that is likely wanted soon (the other digits in the look of a digit
-    // shown); false when none is left to make.
+    // Makes one image of a large text drawn straight, or of one likely to come (the other
+    // digits in the look of a digit shown); false when none is left to make.
     bool prepareNext();
     bool hasWorkAhead() const { return !ahead_.empty(); }
 
@@ -66,12 +68,10 @@ private:
         QImage image;
         QPoint offset;  // of the image's corner from the text's box
     };
-    // `shown`: the text is on the screen now, and what may follow it is prepared ahead.
-    const Prepared& prepared(const ScreenText& text, double pixelRatio, bool shown);
-
     QHash<QByteArray, Prepared> images_;
-    // Texts to prepare, with the device pixel ratio of the screen that will show them.
-    std::vector<std::pair<ScreenText, double>> ahead_;
+    // Texts (boxes at the origin) whose images are to be made, with the device pixel ratio
+    // of the screen that shows them.
+    std::deque<std::pair<ScreenText, double>> ahead_;
 };
 
 // What a window last drew of the screen model, item by item (a button, a digit, a spot, the

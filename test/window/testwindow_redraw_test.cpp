@@ -31,12 +31,14 @@ class TestWindowRedraw : public ::testing::Test {
 protected:
     TestWindowRedraw() : media(scheduler), host(plainServices(scheduler, media, dialogs, platform)), window(host) {}
 
-    // Lets every posted update be drawn.
+    // Lets every posted update be drawn, and the window prepare what it prepares while it
+    // waits.
     void settle() {
         for (int i = 0; i < 5; ++i) {
             QCoreApplication::sendPostedEvents();
             QCoreApplication::processEvents();
         }
+        QTest::qWait(30);
     }
     // The pixels the window holds now: what its paints have left in its backing store, not a
     // fresh drawing of it.
