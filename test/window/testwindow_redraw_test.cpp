@@ -54,6 +54,10 @@ protected:
     TMulChoice window;
 };
 
+std::string describe(QRect r) {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
+
 // Where two images of one size differ first, as text; empty where they are equal.
 QString firstDifference(const QImage& a, const QImage& b) {
     if (a.size() != b.size())
@@ -87,6 +91,10 @@ TEST_F(TestWindowRedraw, EveryChangeLeavesThePixelsOfTheWholeScreenDrawnAfresh) 
              for (int i = 0; i < 4; ++i)
                  host.SetButton(i, QString::fromLatin1(captions[i]), {10 + 21 * i, 55, 28 + 21 * i, 75}, Handler(), 16, colors::Black);
          }},
+        // The band and its caption come before the large digits: once the window has drawn
+        // them, Qt draws a large digit of the caption's face a few levels differently at the
+        // edges of its letters (in a whole-screen drawing too), so a digit the window drew
+        // before would no longer match one drawn afresh.
         {"progress band up", [&] { host.SetProgress(3, 10, {10, 85, 90, 95}); }},
         {"progress band moved", [&] { host.SetProgress(7, 10, {10, 85, 90, 95}); }},
         {"targets and base set up",
@@ -150,9 +158,7 @@ TEST_F(TestWindowRedraw, ALitTargetOrANewDigitRedrawsOnlyItsOwnArea) {
     // The yellow target: 56..66 % across and 20..35 % down a 1024 by 768 window.
     const QRect target(573, 153, 102, 115);
     ASSERT_FALSE(watch.painted.isEmpty());
-    EXPECT_TRUE(target.adjusted(-2, -2, 2, 2).contains(watch.painted.boundingRect()))
-        << "painted " << watch.painted.boundingRect().x() << "," << watch.painted.boundingRect().y() << " "
-        << watch.painted.boundingRect().width() << "x" << watch.painted.boundingRect().height();
+    EXPECT_TRUE(target.adjusted(-2, -2, 2, 2).contains(watch.painted.boundingRect())) << "painted " << describe(watch.painted.boundingRect());
 
     const PercentRect card{40, 5, 60, 35};
     host.SetWhiteCard(card, colors::White);
@@ -164,10 +170,9 @@ TEST_F(TestWindowRedraw, ALitTargetOrANewDigitRedrawsOnlyItsOwnArea) {
     // The card: 40..60 % across and 5..35 % down; the digit is two thirds of its height.
     const QRect cardRect(409, 38, 205, 230);
     ASSERT_FALSE(watch.painted.isEmpty());
-    EXPECT_TRUE(cardRect.adjusted(-cardRect.height() / 4, -cardRect.height() / 4, cardRect.height() / 4, cardRect.height() / 4)
-                    .contains(watch.painted.boundingRect()))
-        << "painted " << watch.painted.boundingRect().x() << "," << watch.painted.boundingRect().y() << " "
-        << watch.painted.boundingRect().width() << "x" << watch.painted.boundingRect().height();
+    const int margin = cardRect.height() / 4;
+    EXPECT_TRUE(cardRect.adjusted(-margin, -margin, margin, margin).contains(watch.painted.boundingRect()))
+        << "painted " << describe(watch.painted.boundingRect());
     window.removeEventFilter(&watch);
 }
 
