@@ -153,6 +153,9 @@ TEST_F(TestWindowRedraw, ALitTargetOrANewDigitRedrawsOnlyItsOwnArea) {
 
     PaintWatch watch;
     window.installEventFilter(&watch);
+    // A screen at rest is not drawn again.
+    QTest::qWait(100);
+    EXPECT_TRUE(watch.painted.isEmpty()) << "painted " << describe(watch.painted.boundingRect());
     host.ActivateColorSpot(3, colors::Silver, Handler(), colors::Red);
     settle();
     // The yellow target: 56..66 % across and 20..35 % down a 1024 by 768 window.
