@@ -14,6 +14,7 @@
 #include "window/interfacepriority.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QThread>
@@ -173,6 +174,70 @@ int main(int argc, char** argv) {
                          .arg(bench::us(d.p50))
                          .arg(d.n)
                          .arg(bench::us(d.max)));
+    }
+    {
+        // The frame that shows a stimulus, from the step's change of the screen to the frame
+        // handed to the X server and taken by it: drawn whole, as the window once did, or
+        // only where the screen changed, as it does now. The two ways take turns, on the
+        // screens of the choice reaction test (four targets and the base) and of the digit
+        // span (a white card).
+        TMulChoice& window = station.window();
+        MulBase& host = station.host();
+        const PercentRect card{40, 5, 60, 35};
+        auto frame = [&](const std::function<void()>& change, bool whole) {
+            window.repaint();  // nothing left over from before
+            const qint64 t0 = station.scheduler().now();
+            change();
+            if (whole) window.update();
+            QCoreApplication::sendPostedEvents(&window, QEvent::UpdateRequest);
+            return double(station.scheduler().now() - t0);
+        };
+        const struct {
+            QString what;
+            std::function<void()> setUp;
+            std::function<void(int)> show;
+            std::function<void()> hide;
+        } stimuli[] = {
+            {QStringLiteral("a lit target"),
+             [&] {
+                 host.SetColorSpots({12, 30, 22, 45}, {34, 20, 44, 35}, {56, 20, 66, 35}, {78, 30, 88, 45}, colors::Silver);
+                 host.SetPurpleSpot({45, 80, 55, 95}, colors::Purple, Handler(), Handler());
+             },
+             [&](int i) { host.ActivateColorSpot(1 + i % 4, colors::Silver, Handler(), colors::Lime); },
+             [&] { host.ActivateColorSpot(0, colors::Silver, Handler(), colors::Silver); }},
+            {QStringLiteral("a digit on a white card"), [] {},
+             [&](int i) {
+                 host.SetWhiteCard(card, colors::White);
+                 host.ShowDigit(0, QString::number(1 + i % 9), card, Handler(), colors::WindowText);
+             },
+             [] {}},
+        };
+        for (const auto& stimulus : stimuli) {
+            host.ClearScreen();
+            stimulus.setUp();
+            std::vector<double> wholeUs, changedUs;
+            for (int i = 0; i < 120; ++i) {
+                stimulus.hide();
+                // A test waits between stimuli, and so does the window: what it prepares while
+                // waiting is done.
+                QElapsedTimer waiting;
+                waiting.start();
+                while (waiting.elapsed() < 10) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                (i % 2 ? changedUs : wholeUs).push_back(frame([&] { stimulus.show(i); }, i % 2 == 0));
+            }
+            const bench::Summary w = bench::Summary::of(wholeUs), c = bench::Summary::of(changedUs);
+            bench::print(QStringLiteral("The frame showing %1 takes %2 us drawn whole (median of %3; max %4 us), %5 us drawn only "
+                                        "where it changed (max %6 us): %7 times as fast")
+                             .arg(stimulus.what)
+                             .arg(bench::us(w.p50))
+                             .arg(w.n)
+                             .arg(bench::us(w.max))
+                             .arg(bench::us(c.p50))
+                             .arg(bench::us(c.max))
+                             .arg(w.p50 / std::max(1.0, c.p50), 0, 'f', 1));
+        }
+        host.ClearScreen();
+        station.showTestScreen(Handler(), still);
     }
     QString note;
     const bool fifoAllowed = InterfacePriority::raise(note);

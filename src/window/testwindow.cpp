@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <cstdlib>
 #include <xcb/xcb.h>
 
@@ -31,6 +32,11 @@ TMulChoice::TMulChoice(MulBase& host, QWidget* parent) : QWidget(parent), host_(
         edits_[i] = e;
     }
     connect(&host_, &MulBase::changed, this, &TMulChoice::syncFromModel);
+    // A painted control says itself when what it shows inside its bounds has changed.
+    for (const PaintedControl* c : host_.model().paintedControls())
+        connect(c, &PaintedControl::changed, this, [this, c] {
+            if (c->isVisible()) update(c->bounds());
+        });
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         eventClock_ = EventClock::forXServer(host_.scheduler().now());
     host_.stimulusOnsets().setFrameReporter([this] { frameOnScreen(); });
@@ -108,7 +114,7 @@ void TMulChoice::syncFromModel() {
         }
         e->setVisible(f.editVisible);
     }
-    update();
+    update(drawn_.refresh(m));
 }
 
 void TMulChoice::updateCursor() {
@@ -117,10 +123,17 @@ void TMulChoice::updateCursor() {
     for (QLineEdit* e : edits_) e->setCursor(c);
 }
 
-void TMulChoice::paintEvent(QPaintEvent*) {
+void TMulChoice::paintEvent(QPaintEvent* e) {
+    // A change the model made without saying so is drawn where this frame reaches, and
+    // elsewhere in the next one.
+    if (const QRegion unsaid = drawn_.refresh(host_.model()); !unsaid.isEmpty()) update(unsaid - e->region());
     {
         QPainter p(this);
-        paintScreen(p, host_.model());
+        drawn_.paint(p, host_.model(), e->region());
+    }
+    if (drawn_.hasWorkAhead() && !preparing_) {
+        preparing_ = true;
+        QTimer::singleShot(0, this, &TMulChoice::prepareAhead);
     }
     frameDrawnUs_ = host_.scheduler().now();
     const bool reportDue = unreportedFrame_.has_value();
@@ -128,6 +141,12 @@ void TMulChoice::paintEvent(QPaintEvent*) {
     // A frame drawn for an exposure is flushed outside an update request; it is reported
     // once the event loop is back.
     if (!reportDue) QMetaObject::invokeMethod(this, &TMulChoice::frameOnScreen, Qt::QueuedConnection);
+}
+
+void TMulChoice::prepareAhead() {
+    // One image at a time, so that a stimulus due meanwhile waits for one at most.
+    preparing_ = drawn_.prepareNext();
+    if (preparing_) QTimer::singleShot(0, this, &TMulChoice::prepareAhead);
 }
 
 void TMulChoice::resizeEvent(QResizeEvent*) {

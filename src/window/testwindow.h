@@ -3,6 +3,7 @@
 // moves, releases and keys back into model input. Text entry uses real edit boxes.
 
 #include "eventclock.h"
+#include "screenpainter.h"
 #include "host/mulbase.h"
 
 #include <QHash>
@@ -53,8 +54,13 @@ private:
     // it, its onset is reported to the host.
     void frameOnScreen();
     void updateCursor();
+    // Prepares, while the window waits, images of what it may soon draw.
+    void prepareAhead();
 
     MulBase& host_;
+    // What the window has drawn, so that a change redraws only the pixels it touches.
+    DrawnScreen drawn_;
+    bool preparing_ = false;
     std::array<QLineEdit*, ScreenModel::kFields> edits_{};
     bool shownOnce_ = false;
     std::optional<EventClock> eventClock_;
