@@ -39,7 +39,7 @@ struct ScreenText {
     QColor color;
     QString text;
     // Drawn round the letters when their colour is one the window swallows; invalid: none.
-    QColor outline;
+    QColor outline = QColor();
 };
 // The visible, non-empty texts of the window's own controls, bottom to top.
 std::vector<ScreenText> screenTexts(const ScreenModel& model);
