@@ -25,7 +25,7 @@ struct Finding {
     enum Kind { Text, Shape, Clipped, Overlap, Blank } kind = Text;
     double ratio = 0;  // contrast ratio; for Clipped and Overlap 0
     bool ok = true;
-    QString note;  // what was measured against what, or why it is allowed
+    QString note = QString();  // what was measured against what, or why it is allowed
 };
 
 // Everything measured on `model` (drawn without the demonstration hand, which passes over
