@@ -9,12 +9,15 @@
 //    recorded minus that true response time, ours and the peer's. Ours is also given as it was
 //    timed before the window reported onsets (from the step's "shown" moment).
 //
-//   bench_onset [--trials N] [--loads idle,mp3] [--no-peer]
+//   bench_onset [--trials N] [--loads idle,mp3] [--fifo] [--no-peer]
+// --fifo puts the interface thread in the real-time class, as the station program asks for at
+// start; the rows say which class it ran in.
 // Needs an X display (./do bench starts Xvfb) with MIT-SHM and XTest.
 
 #include "benchstation.h"
 #include "benchsupport.h"
 #include "peerrunner.h"
+#include "window/interfacepriority.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -271,7 +274,7 @@ void printRow(const QString& who, const QString& stimulus, const QString& load, 
     bench::print(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9  %10")
                      .arg(who, -10)
                      .arg(stimulus, -7)
-                     .arg(load, -5)
+                     .arg(load, -11)
                      .arg(measure, -26)
                      .arg(s.n, 4)
                      .arg(bench::ms(s.p50), 7)
@@ -295,7 +298,7 @@ void printFigures(const QString& who, const QString& stimulus, const QString& lo
     bench::print(QStringLiteral("%1 %2 %3 observer: %4 reads/s; onsets placed within +-%5 ms (p50), +-%6 ms (max)%7")
                      .arg(QString(), -10)
                      .arg(stimulus, -7)
-                     .arg(load, -5)
+                     .arg(load, -11)
                      .arg(f.readsPerSecond, 0, 'f', 0)
                      .arg(bench::ms(bound.p50), bench::ms(bound.max))
                      .arg(f.unseen ? QStringLiteral(", %1 stimuli not seen to change").arg(f.unseen) : QString()));
@@ -310,7 +313,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
 
     int trials = 100;
-    bool peer = true;
+    bool peer = true, fifo = false;
     QStringList loads{QStringLiteral("idle"), QStringLiteral("mp3")};
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
@@ -320,6 +323,8 @@ int main(int argc, char** argv) {
             loads = args[++i].split(QLatin1Char(','), Qt::SkipEmptyParts);
         else if (args[i] == QLatin1String("--no-peer"))
             peer = false;
+        else if (args[i] == QLatin1String("--fifo"))
+            fifo = true;
         else
             trials = -1;
     }
@@ -327,13 +332,18 @@ int main(int argc, char** argv) {
         return l == QLatin1String("idle") || l == QLatin1String("mp3");
     });
     if (trials < 10 || loads.isEmpty() || !loadsKnown) {
-        bench::print(QStringLiteral("usage: bench_onset [--trials N>=10] [--loads idle,mp3] [--no-peer]"));
+        bench::print(QStringLiteral("usage: bench_onset [--trials N>=10] [--loads idle,mp3] [--fifo] [--no-peer]"));
         return 2;
     }
 
     bench::Station station;
     station.present();
     const pid_t interfaceThread = pid_t(gettid());
+    if (fifo) {
+        QString note;
+        if (!InterfacePriority::raise(note)) bench::print(QStringLiteral("--fifo: %1").arg(note));
+    }
+    const QString thread = bench::schedulingOfThisThread();
     bench::print(QStringLiteral("Stimulus onset seen by an observer reading the X server's framebuffer, %1 stimuli per "
                                 "row; RT: a press %2 after the observed onset; milliseconds")
                      .arg(trials)
@@ -341,7 +351,7 @@ int main(int argc, char** argv) {
     bench::print(QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9  %10")
                      .arg(QStringLiteral("who"), -10)
                      .arg(QStringLiteral("shows"), -7)
-                     .arg(QStringLiteral("load"), -5)
+                     .arg(QStringLiteral("load/thread"), -11)
                      .arg(QStringLiteral("measure"), -26)
                      .arg(QStringLiteral("n"), 4)
                      .arg(QStringLiteral("p50"), 7)
@@ -367,7 +377,7 @@ int main(int argc, char** argv) {
                 bench::print(QStringLiteral("Tessivolta %1 %2 skipped: %3").arg(row.name, load, why));
                 continue;
             }
-            printFigures(QStringLiteral("Tessivolta"), row.name, load, f, check.text(), false);
+            printFigures(QStringLiteral("Tessivolta"), row.name, load + QLatin1Char('/') + thread, f, check.text(), false);
         }
         if (peer) {
             // The peer's window is shown alone: ours steps aside while it runs.
@@ -378,7 +388,7 @@ int main(int argc, char** argv) {
             QString about, why;
             PeerOnsets thePeer;
             if (thePeer.run(x, trials, check, f, about, why)) {
-                printFigures(QStringLiteral("jsPsych"), QStringLiteral("square"), load, f, check.text(), true);
+                printFigures(QStringLiteral("jsPsych"), QStringLiteral("square"), load + QStringLiteral("/normal"), f, check.text(), true);
                 bench::print(QStringLiteral("  peer: %1").arg(about));
             } else {
                 bench::print(QStringLiteral("jsPsych    %1 skipped: %2").arg(load, why));
