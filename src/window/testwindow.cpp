@@ -63,19 +63,14 @@ void TMulChoice::frameOnScreen() {
     // A round trip to the X server: it answers only after it has carried out every request
     // sent before, the image of this frame among them. The image reached the server's
     // framebuffer between the end of the drawing (the flush sends it after that) and the
-    // answer. Measured with an observer reading the framebuffer, a server that answers at once
-    // has taken the image during the flush, a few tenths of a millisecond before the answer:
-    // the middle of the stretch is the onset. A server slow to answer was busy, and took the
-    // image late, just before it answered: the answer is the onset.
-    const qint64 asked = host_.scheduler().now();
+    // answer; the middle of that stretch is the onset. (Measured with an observer reading the
+    // framebuffer, the image lands during the flush, a few tenths of a millisecond before
+    // the answer comes; the middle is off by about a tenth.)
     if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
         if (xcb_connection_t* c = x11->connection())
             std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     const qint64 answered = host_.scheduler().now();
-    constexpr qint64 kPromptAnswerUs = 1000;
-    const qint64 onset =
-        answered - asked > kPromptAnswerUs ? answered : frameDrawnUs_ + (answered - frameDrawnUs_) / 2;
-    host_.stimulusOnsets().frameOnScreen(frame, std::min(answered, onset));
+    host_.stimulusOnsets().frameOnScreen(frame, std::min(answered, frameDrawnUs_ + (answered - frameDrawnUs_) / 2));
 }
 
 std::optional<qint64> TMulChoice::eventTime(const QInputEvent* e) const {
