@@ -46,11 +46,14 @@ struct Figures {
     std::vector<double> rtWholeMsUs;  // the same, the recorded RT in whole ms as results keep it
     std::vector<double> requestErrorUs;  // recorded from the "shown" moment, minus true RT
     int unseen = 0;                   // stimuli the observer saw no change for
+    int coarse = 0;                   // stimuli it could not place closely enough
     std::vector<double> boundUs;      // how closely each observed onset is placed (+-)
     double readsPerSecond = 0;
 };
 
 using Watch = bench::ScreenWatch;
+
+constexpr qint64 kCoarsestBoundUs = 1000;
 
 // The first change the observer saw at or after `fromUs` and before `toUs` (away from the first
 // picture only, when `away`).
@@ -69,6 +72,12 @@ void tally(const std::vector<Shown>& shown, const std::vector<Watch::Change>& ch
         const auto seen = changeBetween(changes, shown[i].shownUs, next, away);
         if (!seen) {
             ++f.unseen;
+            continue;
+        }
+        // A change the observer saw only after its own reads were held up says nothing to a
+        // millisecond.
+        if (seen->boundUs > kCoarsestBoundUs) {
+            ++f.coarse;
             continue;
         }
         f.lagUs.push_back(double(seen->atUs - shown[i].shownUs));
@@ -295,13 +304,15 @@ void printFigures(const QString& who, const QString& stimulus, const QString& lo
     printRow(who, stimulus, load, peer ? QStringLiteral("RT error (unrounded)") : QStringLiteral("RT error, timed from shown"),
              f.requestErrorUs, machine);
     const bench::Summary bound = bench::Summary::of(f.boundUs);
-    bench::print(QStringLiteral("%1 %2 %3 observer: %4 reads/s; onsets placed within +-%5 ms (p50), +-%6 ms (max)%7")
+    bench::print(QStringLiteral("%1 %2 %3 observer: %4 reads/s; onsets placed within +-%5 ms (p50), +-%6 ms (max)%7%8")
                      .arg(QString(), -10)
                      .arg(stimulus, -7)
                      .arg(load, -11)
                      .arg(f.readsPerSecond, 0, 'f', 0)
                      .arg(bench::ms(bound.p50), bench::ms(bound.max))
-                     .arg(f.unseen ? QStringLiteral(", %1 stimuli not seen to change").arg(f.unseen) : QString()));
+                     .arg(f.unseen ? QStringLiteral(", %1 stimuli not seen to change").arg(f.unseen) : QString())
+                     .arg(f.coarse ? QStringLiteral(", %1 placed no closer than +-1 ms left out").arg(f.coarse)
+                                   : QString()));
 }
 
 }  // namespace
