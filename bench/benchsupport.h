@@ -20,6 +20,7 @@
 #include <unistd.h>
 #include <sstream>
 #include <string>
+#include <time.h>
 #include <vector>
 
 namespace bench {
@@ -178,6 +179,21 @@ inline QString schedulingOfThisThread() {
     case SCHED_IDLE: return QStringLiteral("idle");
     case SCHED_BATCH: return QStringLiteral("batch");
     default: return QStringLiteral("normal");
+    }
+}
+
+// The system's monotonic clock (the steady clock, the clock the X server stamps events on), us.
+inline qint64 monotonicNowUs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return qint64(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+}
+
+// Waits until `dueUs` on that clock; the last 300 us by spinning, as a sleeping thread wakes late.
+inline void sleepUntilUs(qint64 dueUs) {
+    const qint64 early = dueUs - 300 - monotonicNowUs();
+    if (early > 0) ::usleep(useconds_t(early));
+    while (monotonicNowUs() < dueUs) {
     }
 }
 

@@ -183,12 +183,6 @@ protected:
     }
 };
 
-qint64 monotonicUs() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return qint64(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
-}
-
 struct Measured {
     std::vector<double> errorUs, handlerUs, serverUs, oursUs, stampUs;
     // The onset the window reported for the frame that showed the buttons, after they were set up.
@@ -202,7 +196,7 @@ void measure(bench::Station& station, Presser& presser, RawPressListener& listen
              std::mt19937& random, Measured& m, bench::MachineCheck& check) {
     QtScheduler& clock = station.scheduler();
     // The X server counts its milliseconds on the system's monotonic clock, as the steady clock does.
-    const qint64 monotonicOffsetUs = monotonicUs() - clock.now();
+    const qint64 monotonicOffsetUs = bench::monotonicNowUs() - clock.now();
     std::uniform_int_distribution<qint64> wantedUs(100000, 250000);
     QEventLoop loop;
     int trial = 0;

@@ -35,20 +35,6 @@
 
 namespace bench {
 
-inline qint64 monotonicNowUs() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return qint64(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
-}
-
-inline void sleepUntilUs(qint64 dueUs) {
-    // The last 300 us are waited for by spinning: a sleeping thread wakes up late.
-    const qint64 early = dueUs - 300 - monotonicNowUs();
-    if (early > 0) std::this_thread::sleep_for(std::chrono::microseconds(early));
-    while (monotonicNowUs() < dueUs) {
-    }
-}
-
 class ScreenWatch {
 public:
     struct Change {

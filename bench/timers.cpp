@@ -65,12 +65,6 @@ Measured measure(bench::Station& station, int count, int chains, std::mt19937& r
     return m;
 }
 
-qint64 monotonicUs() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return qint64(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
-}
-
 // The floor no event loop can beat: a bare kernel sleep of 1..10 ms to an absolute time on a
 // thread of its own, in the normal or real-time class.
 std::vector<double> bareSleeps(int count, bool fifo, std::mt19937& random) {
@@ -79,10 +73,10 @@ std::vector<double> bareSleeps(int count, bool fifo, std::mt19937& random) {
     std::thread t([&] {
         if (fifo) bench::setThreadScheduling(0, 10);
         for (int i = 0; i < count; ++i) {
-            const qint64 due = monotonicUs() + qint64(interval(random)) * 1000;
+            const qint64 due = bench::monotonicNowUs() + qint64(interval(random)) * 1000;
             const timespec at{time_t(due / 1000000), long(due % 1000000) * 1000};
             clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr);
-            late.push_back(double(monotonicUs() - due));
+            late.push_back(double(bench::monotonicNowUs() - due));
         }
     });
     t.join();
@@ -99,10 +93,10 @@ Withheld withheldTime(bool fifo) {
     std::thread t([&] {
         if (fifo) bench::setThreadScheduling(0, 10);
         for (int burst = 0; burst < 4; ++burst) {  // short bursts: the real-time class has a budget
-            const qint64 start = monotonicUs();
+            const qint64 start = bench::monotonicNowUs();
             qint64 prev = start;
             while (prev - start < 400000) {
-                const qint64 now = monotonicUs();
+                const qint64 now = bench::monotonicNowUs();
                 if (now - prev > 200) {
                     w.lostMs += double(now - prev) / 1000.0;
                     w.longestMs = std::max(w.longestMs, double(now - prev) / 1000.0);
